@@ -1,0 +1,25 @@
+# Run as a script: links the freestanding core's objects into one and fails when
+# it still needs a symbol other than the platform layer's requests and the four
+# memory primitives.
+#   cmake -DLINKER=<ld> -DNM=<nm> -DOUTPUT=<file> -DOBJECT_LIST=<file, one object a line> -P CheckFreestanding.cmake
+file(STRINGS ${OBJECT_LIST} OBJECTS)
+execute_process(COMMAND ${LINKER} -r -o ${OUTPUT} ${OBJECTS} RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "Linking the core's objects together failed:\n${errors}")
+endif()
+execute_process(COMMAND ${NM} -u ${OUTPUT} OUTPUT_VARIABLE undefined RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${OUTPUT}")
+endif()
+string(REGEX MATCHALL "U [^\n]+" entries "${undefined}")
+set(outside "")
+foreach(entry IN LISTS entries)
+  string(REGEX REPLACE "^U " "" symbol "${entry}")
+  if(NOT symbol MATCHES "^(_ZN8platform|memcpy$|memmove$|memset$|memcmp$)")
+    list(APPEND outside "${symbol}")
+  endif()
+endforeach()
+if(outside)
+  list(JOIN outside "\n  " text)
+  message(FATAL_ERROR "The core needs symbols from outside it:\n  ${text}")
+endif()

@@ -1,0 +1,22 @@
+// EndProgram, in the order of its steps.
+#include "frame/end_program.h"
+
+#include "channels/channel_table.h"
+#include "frame/display_state.h"
+#include "frame/interrupt_vectors.h"
+#include "frame/run_state.h"
+#include "frame/timer_speaker.h"
+#include "platform/platform.h"
+
+void EndProgram() {
+  SpeakerOff();
+  PutBackTimerVector();
+  ProgramStandardTimerRate();
+  CloseAllChannels();
+  RestoreDisplayState();
+  // The program runs on the stack that DOS started it with on the host and the
+  // simulated PC; the real-mode start-up code gives it its own and DOS takes the
+  // process down with it, so there is no stack to switch back here.
+  PutBackVectors();
+  platform::EndProcess(static_cast<uint8_t>(gRun.exitCode & 0xFF));
+}

@@ -1,0 +1,9 @@
+// EndProgram: the program's only way out.
+//
+// In this order: speaker off, timer vector and rate put back; every channel
+// closed (failures not reported); palette, cursor position and shape, video mode
+// put back; every vector taken over put back; the process ended with the run's
+// exit code (0 after a normal run, the error number after a fatal error).
+#pragma once
+
+[[noreturn]] void EndProgram();

@@ -1,0 +1,36 @@
+// Walks the environment block byte by byte through the platform, never past its end.
+#include "frame/environment_lookup.h"
+
+#include "platform/platform.h"
+
+namespace {
+
+uint8_t UpperCase(uint8_t byte) { return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - 'a' + 'A') : byte; }
+
+}  // namespace
+
+Setting LookUpSetting(const char* name) {
+  const uint16_t size = platform::EnvironmentSizeBytes();
+  uint16_t entry = 0;
+  while (entry < size && platform::EnvironmentByte(entry) != 0) {
+    uint16_t at = entry;
+    const char* wanted = name;
+    while (*wanted != 0 && at < size && platform::EnvironmentByte(at) == static_cast<uint8_t>(*wanted)) {
+      ++at;
+      ++wanted;
+    }
+    if (*wanted == 0) {
+      const uint8_t after = at < size ? platform::EnvironmentByte(at) : 0;
+      if (after == 0) return Setting::Missing;  // the name alone
+      if (after == '=' || after == ' ') {
+        const uint8_t value = at + 1 < size ? UpperCase(platform::EnvironmentByte(static_cast<uint16_t>(at + 1))) : 0;
+        if (value == 'T' || value == 'Y') return Setting::Yes;
+        if (value == 'F') return Setting::No;
+        return Setting::Missing;
+      }
+    }
+    while (entry < size && platform::EnvironmentByte(entry) != 0) ++entry;  // to the next entry
+    ++entry;
+  }
+  return Setting::Missing;
+}

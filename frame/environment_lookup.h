@@ -1,0 +1,13 @@
+// The environment lookup of the two settings, "87" and "CGASNOWCHK".
+//
+// An entry of the DOS environment block matches when it begins with exactly the
+// name (case counts) followed by "=", a blank or the end of the entry; the first
+// match decides. The value is the one character after the "=" or blank, made
+// upper case: T or Y is yes, F is no, anything else (and a name alone) is missing.
+#pragma once
+
+#include <stdint.h>
+
+enum class Setting : uint8_t { Missing, Yes, No };
+
+Setting LookUpSetting(const char* name);

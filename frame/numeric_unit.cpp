@@ -1,0 +1,337 @@
+// The software numeric unit: exact integer arithmetic on extended reals.
+//
+// Every operation forms its exact result as a 128-bit significand with a sticky
+// bit, then rounds it once to 64 bits (or to 24 bits for a single), to nearest,
+// ties to even. Only 32 x 32-bit products and shifts are used, so the code needs
+// no 64-bit division and no 128-bit type.
+#include "frame/numeric_unit.h"
+
+#include "frame/bytes.h"
+
+#include "frame/handlers.h"
+#include "platform/platform.h"
+
+namespace {
+
+bool gCoprocessorPresent = false;
+uint16_t gBaseControlBits = 0;
+uint16_t gControlWord = kStandardControlWord;
+
+struct Wide {  // an unsigned 128-bit value
+  uint64_t high = 0;
+  uint64_t low = 0;
+};
+
+void Signal(uint16_t statusFlag, FailingOperation operation) {
+  // Masked exceptions (their bit set in the control word) have no handler.
+  if ((gControlWord & statusFlag) != 0) return;
+  NumericEnvironment environment;
+  environment.controlWord = gControlWord;
+  environment.statusWord = statusFlag;
+  environment.operation = operation;
+  NumericExceptionHandler(environment);
+}
+
+int TopBit(uint64_t value) { return 63 - __builtin_clzll(value); }
+
+// Rounds high:low * 2^exponent to a 64-bit significand; `sticky` says that
+// non-zero bits lie below `low`.
+Extended Round(bool negative, Wide value, int32_t exponent, bool sticky) {
+  Extended result;
+  if (value.high == 0 && value.low == 0) return result;
+  if (value.high == 0) {
+    value.high = value.low;
+    value.low = 0;
+    exponent -= 64;
+  }
+  const int shift = 63 - TopBit(value.high);
+  if (shift > 0) {
+    value.high = (value.high << shift) | (value.low >> (64 - shift));
+    value.low <<= shift;
+    exponent -= shift;
+  }
+  constexpr uint64_t kHalf = uint64_t{1} << 63;
+  const bool above = value.low > kHalf || (value.low == kHalf && sticky);
+  const bool tie = value.low == kHalf && !sticky;
+  uint64_t significand = value.high;
+  int32_t resultExponent = exponent + 64;
+  if (above || (tie && (significand & 1) != 0)) {
+    ++significand;
+    if (significand == 0) {
+      significand = kHalf;
+      ++resultExponent;
+    }
+  }
+  result.negative = negative;
+  result.significand = significand;
+  result.exponent = resultExponent;
+  return result;
+}
+
+Wide MultiplyWide(uint64_t a, uint64_t b) {
+  const uint64_t aLow = a & 0xFFFFFFFFu, aHigh = a >> 32;
+  const uint64_t bLow = b & 0xFFFFFFFFu, bHigh = b >> 32;
+  const uint64_t lowLow = aLow * bLow;
+  const uint64_t lowHigh = aLow * bHigh;
+  const uint64_t highLow = aHigh * bLow;
+  const uint64_t highHigh = aHigh * bHigh;
+  const uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFFFFFFu) + (highLow & 0xFFFFFFFFu);
+  Wide product;
+  product.low = (middle << 32) | (lowLow & 0xFFFFFFFFu);
+  product.high = highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32);
+  return product;
+}
+
+// Shifts right by `count` (0 to 127), gathering the bits shifted out into `sticky`.
+Wide ShiftRight(Wide value, int count, bool& sticky) {
+  if (count == 0) return value;
+  if (count >= 128) {
+    sticky = sticky || value.high != 0 || value.low != 0;
+    return Wide{};
+  }
+  if (count >= 64) {
+    sticky = sticky || value.low != 0 || (count > 64 && (value.high << (128 - count)) != 0);
+    value.low = count == 64 ? value.high : value.high >> (count - 64);
+    value.high = 0;
+    return value;
+  }
+  sticky = sticky || (value.low << (64 - count)) != 0;
+  value.low = (value.low >> count) | (value.high << (64 - count));
+  value.high >>= count;
+  return value;
+}
+
+// The magnitude order of two non-zero values: compares |a| with |b|.
+int CompareMagnitude(const Extended& a, const Extended& b) {
+  if (a.exponent != b.exponent) return a.exponent < b.exponent ? -1 : 1;
+  if (a.significand != b.significand) return a.significand < b.significand ? -1 : 1;
+  return 0;
+}
+
+}  // namespace
+
+void SetNumericUnitProfile(bool coprocessorPresent, uint16_t baseControlBits) {
+  gCoprocessorPresent = coprocessorPresent;
+  gBaseControlBits = baseControlBits & kBaseControlMask;
+}
+
+bool CoprocessorPresent() { return gCoprocessorPresent; }
+
+uint16_t NumericControlWord() { return gControlWord; }
+
+void ResetNumericUnit() {
+  gControlWord = static_cast<uint16_t>(kStandardControlWord | gBaseControlBits);
+  if (gCoprocessorPresent) {
+    platform::InitialiseCoprocessor();
+    platform::LoadCoprocessorControlWord(gControlWord);
+  }
+}
+
+void WaitForNumericUnit() {
+  // The software unit finishes every operation before it returns, and no value
+  // is ever left in the coprocessor, so there is nothing to wait for.
+}
+
+Extended ExtendedFromInteger(int64_t value) {
+  const bool negative = value < 0;
+  const uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  return Round(negative, Wide{0, magnitude}, 0, false);
+}
+
+Extended ExtendedFromSingle(Single value) {
+  const bool negative = (value.bits >> 31) != 0;
+  const int32_t biased = static_cast<int32_t>((value.bits >> 23) & 0xFF);
+  uint64_t fraction = value.bits & 0x7FFFFF;
+  if (biased == 0xFF) {  // infinities and NaNs never arise in this program
+    Signal(kStatusInvalidOperation, FailingOperation::Other);
+    return Extended{};
+  }
+  if (biased != 0) fraction |= 0x800000;
+  const int32_t exponent = (biased == 0 ? 1 : biased) - 127 - 23;
+  return Round(negative, Wide{0, fraction}, exponent, false);
+}
+
+Extended ExtendedFromDoubleBits(uint64_t bits) {
+  const bool negative = (bits >> 63) != 0;
+  const int32_t biased = static_cast<int32_t>((bits >> 52) & 0x7FF);
+  uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  if (biased == 0x7FF) {
+    Signal(kStatusInvalidOperation, FailingOperation::Other);
+    return Extended{};
+  }
+  if (biased != 0) fraction |= uint64_t{1} << 52;
+  const int32_t exponent = (biased == 0 ? 1 : biased) - 1023 - 52;
+  return Round(negative, Wide{0, fraction}, exponent, false);
+}
+
+Extended ExtendedFromDouble(double value) {
+  uint64_t bits = 0;
+  CopyBytes(&bits, &value, sizeof bits);
+  return ExtendedFromDoubleBits(bits);
+}
+
+Extended Multiply(const Extended& a, const Extended& b) {
+  if (a.significand == 0 || b.significand == 0) return Extended{};
+  return Round(a.negative != b.negative, MultiplyWide(a.significand, b.significand), a.exponent + b.exponent, false);
+}
+
+Extended Add(const Extended& a, const Extended& b) {
+  if (a.significand == 0) return b;
+  if (b.significand == 0) return a;
+  const bool aLarger = CompareMagnitude(a, b) >= 0;
+  const Extended& large = aLarger ? a : b;
+  const Extended& small = aLarger ? b : a;
+  // Both as 128-bit values below one spare top bit: large = significand << 63.
+  bool sticky = false;
+  Wide x{large.significand >> 1, large.significand << 63};
+  Wide y{small.significand >> 1, small.significand << 63};
+  const int64_t gap = static_cast<int64_t>(large.exponent) - small.exponent;
+  y = ShiftRight(y, gap > 127 ? 128 : static_cast<int>(gap), sticky);
+  const int32_t exponent = large.exponent - 63;
+  Wide sum;
+  if (large.negative == small.negative) {
+    sum.low = x.low + y.low;
+    sum.high = x.high + y.high + (sum.low < x.low ? 1 : 0);
+  } else {
+    // Subtracting a sticky remainder: borrow one unit so the sticky bits stay below.
+    Wide subtrahend = y;
+    if (sticky) {
+      subtrahend.low += 1;
+      if (subtrahend.low == 0) subtrahend.high += 1;
+    }
+    sum.low = x.low - subtrahend.low;
+    sum.high = x.high - subtrahend.high - (x.low < subtrahend.low ? 1 : 0);
+  }
+  return Round(large.negative, sum, exponent, sticky);
+}
+
+Extended Divide(const Extended& dividend, const Extended& divisor) {
+  if (divisor.significand == 0) {
+    Signal(dividend.significand == 0 ? kStatusInvalidOperation : kStatusZeroDivide, FailingOperation::Division);
+    return Extended{};
+  }
+  if (dividend.significand == 0) return Extended{};
+  // Long division, one quotient bit a round: 66 bits give the 64 kept, a rounding
+  // bit and room for a quotient below 1; the remainder becomes the sticky bit.
+  uint64_t remainder = dividend.significand;
+  bool carry = false;  // the remainder's 65th bit
+  uint64_t quotientHigh = 0, quotientLow = 0;
+  for (int round = 0; round < 66; ++round) {
+    quotientHigh = (quotientHigh << 1) | (quotientLow >> 63);
+    quotientLow <<= 1;
+    if (carry || remainder >= divisor.significand) {
+      remainder -= divisor.significand;
+      quotientLow |= 1;
+    }
+    carry = (remainder >> 63) != 0;
+    remainder <<= 1;
+  }
+  const int32_t exponent = dividend.exponent - divisor.exponent - 65;
+  return Round(dividend.negative != divisor.negative, Wide{quotientHigh, quotientLow}, exponent,
+               remainder != 0 || carry);
+}
+
+Extended FloorReal(const Extended& value) {
+  if (value.significand == 0 || value.exponent >= 0) return value;
+  const int64_t fractionBits = -static_cast<int64_t>(value.exponent);
+  if (fractionBits >= 64) {  // 0 < |value| < 1
+    return value.negative ? ExtendedFromInteger(-1) : Extended{};
+  }
+  const uint64_t fractionMask = (uint64_t{1} << fractionBits) - 1;
+  const bool hasFraction = (value.significand & fractionMask) != 0;
+  const uint64_t whole = value.significand >> fractionBits;
+  Extended result = Round(value.negative, Wide{0, whole}, 0, false);
+  if (hasFraction && value.negative) result = Add(result, ExtendedFromInteger(-1));
+  return result;
+}
+
+int Compare(const Extended& a, const Extended& b) {
+  const bool aZero = a.significand == 0, bZero = b.significand == 0;
+  if (aZero && bZero) return 0;
+  const int aSign = aZero ? 0 : (a.negative ? -1 : 1);
+  const int bSign = bZero ? 0 : (b.negative ? -1 : 1);
+  if (aSign != bSign) return aSign < bSign ? -1 : 1;
+  const int magnitude = CompareMagnitude(a, b);
+  return aSign < 0 ? -magnitude : magnitude;
+}
+
+Single RoundToSingle(const Extended& value) {
+  Single result;
+  if (value.significand == 0) {
+    result.bits = value.negative ? 0x80000000u : 0;
+    return result;
+  }
+  const uint32_t sign = value.negative ? 0x80000000u : 0;
+  // Unbiased exponent of the leading bit, and how many low bits the single drops.
+  const int64_t leading = static_cast<int64_t>(value.exponent) + 63;
+  int64_t biased = leading + 127;
+  int64_t dropped = 40;                          // 64 - 24 for a normal single
+  if (biased <= 0) dropped += 1 - biased;        // a denormal keeps fewer bits
+  uint64_t kept = 0;
+  bool above = false, tie = false;
+  if (dropped >= 64) {
+    const bool half = dropped == 64;
+    kept = 0;
+    above = half && value.significand > (uint64_t{1} << 63);
+    tie = half && value.significand == (uint64_t{1} << 63);
+    if (!half) above = false;
+  } else {
+    const uint64_t rest = value.significand & ((uint64_t{1} << dropped) - 1);
+    const uint64_t half = uint64_t{1} << (dropped - 1);
+    kept = value.significand >> dropped;
+    above = rest > half;
+    tie = rest == half;
+  }
+  if (above || (tie && (kept & 1) != 0)) ++kept;
+  if (biased <= 0) {
+    // Denormal (or rounded up into the smallest normal, which the encoding carries).
+    result.bits = sign | static_cast<uint32_t>(kept);
+    return result;
+  }
+  if (kept == (uint64_t{1} << 24)) {
+    kept >>= 1;
+    ++biased;
+  }
+  if (biased >= 0xFF) {
+    Signal(kStatusOverflow, FailingOperation::Other);
+    result.bits = sign | 0x7F800000u;
+    return result;
+  }
+  result.bits = sign | (static_cast<uint32_t>(biased) << 23) | (static_cast<uint32_t>(kept) & 0x7FFFFF);
+  return result;
+}
+
+int32_t RoundToInt32(const Extended& value) {
+  constexpr int32_t kIntegerIndefinite = static_cast<int32_t>(0x80000000u);
+  if (value.significand == 0) return 0;
+  uint64_t magnitude = 0;
+  if (value.exponent >= 0) {
+    Signal(kStatusInvalidOperation, FailingOperation::IntegerStore);  // at least 2^63
+    return kIntegerIndefinite;
+  }
+  const int64_t fractionBits = -static_cast<int64_t>(value.exponent);
+  if (fractionBits > 64) {
+    magnitude = 0;  // below one half
+  } else if (fractionBits == 64) {
+    const uint64_t half = uint64_t{1} << 63;
+    magnitude = value.significand > half ? 1 : 0;  // exactly one half rounds to even 0
+  } else {
+    const uint64_t rest = value.significand & ((uint64_t{1} << fractionBits) - 1);
+    const uint64_t half = uint64_t{1} << (fractionBits - 1);
+    magnitude = value.significand >> fractionBits;
+    if (rest > half || (rest == half && (magnitude & 1) != 0)) ++magnitude;
+  }
+  const uint64_t limit = value.negative ? uint64_t{0x80000000u} : uint64_t{0x7FFFFFFFu};
+  if (magnitude > limit) {
+    Signal(kStatusInvalidOperation, FailingOperation::IntegerStore);
+    return kIntegerIndefinite;
+  }
+  return value.negative ? static_cast<int32_t>(uint32_t{0} - static_cast<uint32_t>(magnitude))
+                        : static_cast<int32_t>(magnitude);
+}
+
+double SingleToDouble(Single value) {
+  float single = 0;
+  CopyBytes(&single, &value.bits, sizeof single);
+  return static_cast<double>(single);
+}

@@ -1,0 +1,106 @@
+// String memory: one block handed over by StartUp, carved into blocks that each
+// begin with an 8-byte header (size including the header, low bit set when in
+// use). Blocks start and end on multiples of 8 so that channels are aligned.
+#include "frame/string_memory.h"
+
+#include "frame/bytes.h"
+
+#include "frame/error_numbers.h"
+#include "frame/fatal_error.h"
+
+namespace {
+
+constexpr uint32_t kHeaderBytes = 8;
+constexpr uint32_t kAlignment = 8;
+constexpr uint32_t kHeapOffset = (kTextConstantBytes + kAlignment - 1) & ~(kAlignment - 1);
+constexpr uint32_t kInUse = 1;
+
+uint8_t* gBase = nullptr;
+uint32_t gSizeBytes = 0;
+
+uint32_t ReadHeader(const uint8_t* at) {
+  uint32_t header = 0;
+  CopyBytes(&header, at, sizeof header);
+  return header;
+}
+
+void WriteHeader(uint8_t* at, uint32_t header) { CopyBytes(at, &header, sizeof header); }
+
+uint8_t* HeapStart() { return gBase + kHeapOffset; }
+uint8_t* HeapEnd() { return gBase + gSizeBytes; }
+
+}  // namespace
+
+void InitialiseStringMemory(uint8_t* base, uint32_t sizeBytes) {
+  gBase = base;
+  gSizeBytes = sizeBytes < kStringMemoryLimitBytes ? sizeBytes : kStringMemoryLimitBytes;
+  gSizeBytes &= ~(kAlignment - 1);  // block sizes stay multiples of 8; bit 0 marks use
+}
+
+void ResetStringMemory() {
+  if (gBase == nullptr || gSizeBytes < kTextConstantBytes) return;
+  CopyBytes(gBase, kTextConstantImage, kTextConstantBytes);
+  if (gSizeBytes >= kHeapOffset + kHeaderBytes) WriteHeader(HeapStart(), gSizeBytes - kHeapOffset);
+}
+
+const uint8_t* TextConstantArea() { return gBase; }
+
+uint8_t* TryAllocate(uint32_t sizeBytes) {
+  if (gBase == nullptr) return nullptr;
+  const uint32_t wanted = (sizeBytes + kHeaderBytes + kAlignment - 1) & ~(kAlignment - 1);
+  for (uint8_t* at = HeapStart(); at + kHeaderBytes <= HeapEnd();) {
+    const uint32_t header = ReadHeader(at);
+    const uint32_t blockBytes = header & ~kInUse;
+    if (blockBytes == 0) return nullptr;  // never happens with a sound header chain
+    if ((header & kInUse) == 0 && blockBytes >= wanted) {
+      const uint32_t rest = blockBytes - wanted;
+      if (rest >= kHeaderBytes + kAlignment) {
+        WriteHeader(at, wanted | kInUse);
+        WriteHeader(at + wanted, rest);
+      } else {
+        WriteHeader(at, blockBytes | kInUse);
+      }
+      return at + kHeaderBytes;
+    }
+    at += blockBytes;
+  }
+  return nullptr;
+}
+
+uint8_t* Allocate(uint32_t sizeBytes) {
+  uint8_t* block = TryAllocate(sizeBytes);
+  if (block == nullptr) RaiseError(kErrorOutOfStringMemory);
+  return block;
+}
+
+void Release(uint8_t* block) {
+  if (block == nullptr) return;
+  uint8_t* header = block - kHeaderBytes;
+  WriteHeader(header, ReadHeader(header) & ~kInUse);
+  // Merge every run of free neighbours; the pool is small, one walk is enough.
+  for (uint8_t* at = HeapStart(); at + kHeaderBytes <= HeapEnd();) {
+    uint32_t blockBytes = ReadHeader(at);
+    if ((blockBytes & kInUse) == 0) {
+      uint8_t* next = at + blockBytes;
+      while (next + kHeaderBytes <= HeapEnd() && (ReadHeader(next) & kInUse) == 0) {
+        blockBytes += ReadHeader(next);
+        next = at + blockBytes;
+      }
+      WriteHeader(at, blockBytes);
+    }
+    at += blockBytes & ~kInUse;
+  }
+}
+
+uint32_t FreeStringMemoryBytes() {
+  uint32_t largest = 0;
+  if (gBase == nullptr) return 0;
+  for (uint8_t* at = HeapStart(); at + kHeaderBytes <= HeapEnd();) {
+    const uint32_t header = ReadHeader(at);
+    const uint32_t blockBytes = header & ~kInUse;
+    if (blockBytes == 0) break;
+    if ((header & kInUse) == 0 && blockBytes - kHeaderBytes > largest) largest = blockBytes - kHeaderBytes;
+    at += blockBytes;
+  }
+  return largest;
+}

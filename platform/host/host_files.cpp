@@ -1,0 +1,296 @@
+// The DOS file requests on a POSIX host. Only POSIX here.
+//
+// Names are matched the way DOS matches them, without regard to case: for each
+// part of a path the lower-case name is tried first, then the name as given, then
+// the first entry of the directory (in byte order) that matches without regard to
+// case. A file that has to be made gets the lower-case name. POSIX failures come
+// back as DOS error codes, or as critical errors reported to the critical-error
+// handler during the request, from one table. File lengths and positions are
+// DOS's 32-bit values.
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "frame/handlers.h"
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+// What a POSIX failure becomes in DOS terms.
+enum class Answer : uint8_t { DosError, CriticalError };
+struct ErrnoRow {
+  int errnoValue;
+  Answer answer;
+  uint8_t code;
+};
+
+constexpr uint8_t kDosInvalidFunction = 1, kDosFileNotFound = 2, kDosPathNotFound = 3;
+constexpr uint8_t kCriticalWriteFault = 10, kCriticalReadFault = 11, kCriticalGeneralFailure = 12;
+
+constexpr ErrnoRow kErrnoTable[] = {
+    {EACCES, Answer::DosError, 5},       // access denied
+    {EPERM, Answer::DosError, 5},        // access denied
+    {EISDIR, Answer::DosError, 5},       // a directory is not a file
+    {ETXTBSY, Answer::DosError, 5},      // file in use
+    {EEXIST, Answer::DosError, 5},       // access denied
+    {ENOSPC, Answer::DosError, 5},       // no room for a directory entry
+    {EDQUOT, Answer::DosError, 5},       // no room for a directory entry
+    {ENOENT, Answer::DosError, 2},       // file not found
+    {ENOTDIR, Answer::DosError, 3},      // path not found
+    {ENAMETOOLONG, Answer::DosError, 3}, // path not found
+    {ELOOP, Answer::DosError, 3},        // path not found
+    {EMFILE, Answer::DosError, 4},       // too many open files
+    {ENFILE, Answer::DosError, 4},       // too many open files
+    {EBADF, Answer::DosError, 6},        // invalid handle
+    {ENOMEM, Answer::DosError, 8},       // insufficient memory
+    {EXDEV, Answer::DosError, 17},       // not the same device
+    {EINVAL, Answer::DosError, 1},       // invalid function
+    {EROFS, Answer::CriticalError, 0},   // disk write-protected
+    {ENXIO, Answer::CriticalError, 2},   // drive not ready
+    {ENODEV, Answer::CriticalError, 2},  // drive not ready
+};
+
+// A failed request: DOS's carry and code, or a critical error that the handler
+// records (DOS then reports the request failed as well).
+FileReply Fail(int errnoValue, uint8_t ioCriticalCode) {
+  FileReply reply;
+  reply.failed = true;
+  if (errnoValue == EIO) {
+    CriticalErrorHandler(ioCriticalCode);
+    return reply;
+  }
+  for (const ErrnoRow& row : kErrnoTable) {
+    if (row.errnoValue != errnoValue) continue;
+    if (row.answer == Answer::CriticalError) {
+      CriticalErrorHandler(row.code);
+    } else {
+      reply.errorCode = row.code;
+    }
+    return reply;
+  }
+  reply.errorCode = 0;  // no DOS code says it better
+  return reply;
+}
+
+FileReply Succeed(uint32_t value) {
+  FileReply reply;
+  reply.value = value;
+  return reply;
+}
+
+constexpr size_t kPathBytes = 4096;
+
+char LowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool SameIgnoringCase(const char* a, const char* b, size_t length) {
+  for (size_t index = 0; index < length; ++index) {
+    if (LowerCase(a[index]) != LowerCase(b[index])) return false;
+  }
+  return a[length] == 0;
+}
+
+// A host path being built, part by part.
+struct HostPath {
+  char text[kPathBytes] = {};
+  size_t length = 0;
+  size_t partStart = 0;  // where the last part begins
+
+  bool Append(const char* part, size_t partLength) {
+    const bool needsSlash = length > 0 && text[length - 1] != '/';
+    if (length + (needsSlash ? 1 : 0) + partLength + 1 > kPathBytes) return false;
+    if (needsSlash) text[length++] = '/';
+    partStart = length;
+    memcpy(text + length, part, partLength);
+    length += partLength;
+    text[length] = 0;
+    return true;
+  }
+  void ReplaceLastPart(const char* part) {
+    length = partStart;
+    const size_t partLength = strlen(part);
+    memcpy(text + length, part, partLength + 1);
+    length += partLength;
+  }
+  const char* Directory(char (&out)[kPathBytes]) const {
+    if (partStart == 0) return ".";
+    memcpy(out, text, partStart);
+    out[partStart] = 0;
+    return out;
+  }
+};
+
+// Looks the last part of `path` up without regard to case; on success the part is
+// replaced by the name as it stands in the directory. Tries the lower-case name,
+// the name as given, then a scan; answers whether an entry exists.
+bool ResolveLastPart(HostPath& path, const char* givenPart, size_t partLength) {
+  struct stat status {};
+  char lower[kPathBytes];
+  for (size_t index = 0; index < partLength; ++index) lower[index] = LowerCase(givenPart[index]);
+  lower[partLength] = 0;
+  path.ReplaceLastPart(lower);
+  if (lstat(path.text, &status) == 0) return true;
+  char given[kPathBytes];
+  memcpy(given, givenPart, partLength);
+  given[partLength] = 0;
+  path.ReplaceLastPart(given);
+  if (lstat(path.text, &status) == 0) return true;
+
+  char directoryText[kPathBytes];
+  DIR* directory = opendir(path.Directory(directoryText));
+  if (directory == nullptr) {
+    path.ReplaceLastPart(lower);
+    return false;
+  }
+  char best[256] = {};
+  bool found = false;
+  while (const dirent* entry = readdir(directory)) {
+    if (!SameIgnoringCase(entry->d_name, givenPart, partLength)) continue;
+    if (!found || strcmp(entry->d_name, best) < 0) {
+      const size_t length = strnlen(entry->d_name, sizeof best - 1);
+      memcpy(best, entry->d_name, length);
+      best[length] = 0;
+      found = true;
+    }
+  }
+  closedir(directory);
+  path.ReplaceLastPart(found ? best : lower);
+  return found;
+}
+
+// Turns a DOS path into a host path. Answers 0, or the DOS code of a path whose
+// directories do not all exist. `exists` says whether the file itself was found.
+uint8_t ResolvePath(const char* dosName, HostPath& path, bool& exists) {
+  const char* at = dosName;
+  if (IsSeparator(*at)) {
+    path.Append("/", 1);
+    path.length = 1;
+    while (IsSeparator(*at)) ++at;
+  }
+  if (*at == 0) return kDosPathNotFound;
+  for (;;) {
+    const char* end = at;
+    while (*end != 0 && !IsSeparator(*end)) ++end;
+    const size_t partLength = static_cast<size_t>(end - at);
+    const bool last = *end == 0;
+    if (partLength == 0 || !path.Append(at, partLength)) return kDosPathNotFound;
+    const bool dots = (partLength == 1 && at[0] == '.') || (partLength == 2 && at[0] == '.' && at[1] == '.');
+    const bool found = dots || ResolveLastPart(path, at, partLength);
+    if (last) {
+      exists = found;
+      return 0;
+    }
+    if (!found) return kDosPathNotFound;
+    at = end;
+    while (IsSeparator(*at)) ++at;
+    if (*at == 0) return kDosPathNotFound;  // a name that ends in a separator names no file
+  }
+}
+
+FileReply OpenResolved(const char* dosName, int flags, bool createWhenMissing) {
+  HostPath path;
+  bool exists = false;
+  const uint8_t pathError = ResolvePath(dosName, path, exists);
+  if (pathError != 0) {
+    FileReply reply;
+    reply.failed = true;
+    reply.errorCode = pathError;
+    return reply;
+  }
+  if (!exists && !createWhenMissing) {
+    FileReply reply;
+    reply.failed = true;
+    reply.errorCode = kDosFileNotFound;
+    return reply;
+  }
+  const int descriptor = open(path.text, flags | O_CLOEXEC | (exists ? 0 : O_CREAT), 0666);
+  if (descriptor < 0) return Fail(errno == ENOENT ? ENOENT : errno, kCriticalGeneralFailure);
+  if (descriptor > 0xFFFF) {
+    close(descriptor);
+    return Fail(EMFILE, kCriticalGeneralFailure);
+  }
+  return Succeed(static_cast<uint32_t>(descriptor));
+}
+
+}  // namespace
+
+FileReply CreateFile(const char* name, uint16_t attribute) {
+  (void)attribute;  // a normal file; the host keeps no DOS attributes
+  return OpenResolved(name, O_RDWR | O_TRUNC, true);
+}
+
+FileReply OpenFile(const char* name, uint8_t accessCode) {
+  int flags = O_RDONLY;
+  switch (accessCode & 0x07) {
+    case 0: flags = O_RDONLY; break;
+    case 1: flags = O_WRONLY; break;
+    case 2: flags = O_RDWR; break;
+    default: {
+      FileReply reply;
+      reply.failed = true;
+      reply.errorCode = 12;  // invalid access code
+      return reply;
+    }
+  }
+  return OpenResolved(name, flags, false);
+}
+
+FileReply CloseFile(uint16_t handle) {
+  if (close(handle) != 0 && errno != EINTR) return Fail(errno, kCriticalGeneralFailure);
+  return Succeed(0);
+}
+
+FileReply ReadFile(uint16_t handle, uint8_t* buffer, uint16_t countBytes) {
+  uint32_t delivered = 0;
+  while (delivered < countBytes) {
+    const ssize_t got = read(handle, buffer + delivered, countBytes - delivered);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Fail(errno, kCriticalReadFault);
+    }
+    delivered += static_cast<uint32_t>(got);
+  }
+  return Succeed(delivered);
+}
+
+FileReply WriteFile(uint16_t handle, const uint8_t* bytes, uint16_t countBytes) {
+  uint32_t written = 0;
+  while (written < countBytes) {
+    const ssize_t put = write(handle, bytes + written, countBytes - written);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      // A disk that cannot take the bytes: DOS answers with the count it wrote.
+      if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) break;
+      return Fail(errno, kCriticalWriteFault);
+    }
+    if (put == 0) break;
+    written += static_cast<uint32_t>(put);
+  }
+  return Succeed(written);
+}
+
+FileReply MoveFilePointer(uint16_t handle, uint8_t method, uint32_t distance) {
+  off_t offset = 0;
+  int whence = SEEK_SET;
+  switch (method) {
+    case 0: offset = static_cast<off_t>(distance); whence = SEEK_SET; break;
+    case 1: offset = static_cast<int32_t>(distance); whence = SEEK_CUR; break;
+    case 2: offset = static_cast<int32_t>(distance); whence = SEEK_END; break;
+    default: {
+      FileReply reply;
+      reply.failed = true;
+      reply.errorCode = kDosInvalidFunction;
+      return reply;
+    }
+  }
+  const off_t position = lseek(handle, offset, whence);
+  if (position < 0) return Fail(errno, kCriticalGeneralFailure);
+  return Succeed(static_cast<uint32_t>(static_cast<uint64_t>(position)));  // DOS keeps 32 bits
+}
+
+}  // namespace platform

@@ -1,0 +1,177 @@
+// The platform layer: every request that the program makes of the outside world.
+//
+// The core (greeting/, channels/, frame/) reaches MS-DOS, the BIOS, the hardware
+// and the machine's memory only through these functions. Each build links exactly
+// one backend: host/ (POSIX), sim/ (the simulated PC used by the tests) or dos/
+// (real mode). Every backend answers in DOS terms: a carry flag with a DOS error
+// code, byte counts, 32-bit file positions, and critical errors reported to the
+// frame's critical-error handler during the request, as DOS reports them through
+// interrupt 24h. Nothing here throws; nothing here allocates from the C++ library.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace platform {
+
+// ---------------------------------------------------------------- file requests
+// The answer of one DOS file request. `failed` is the carry flag; `errorCode` is
+// the DOS error code in AX when it is set. `value` is the handle (3Ch, 3Dh), the
+// byte count (3Fh, 40h) or the new file position DX:AX (42h).
+struct FileReply {
+  bool failed = false;
+  uint16_t errorCode = 0;
+  uint32_t value = 0;
+};
+
+// `name` is an ASCIIZ path as DOS takes it (the caller has upper-cased it).
+FileReply CreateFile(const char* name, uint16_t attribute);                   // 3Ch
+FileReply OpenFile(const char* name, uint8_t accessCode);                     // 3Dh
+FileReply CloseFile(uint16_t handle);                                         // 3Eh
+FileReply ReadFile(uint16_t handle, uint8_t* buffer, uint16_t countBytes);    // 3Fh
+FileReply WriteFile(uint16_t handle, const uint8_t* bytes, uint16_t countBytes);  // 40h
+// Method 0 takes `distance` as unsigned, methods 1 and 2 as signed (CX:DX).
+FileReply MoveFilePointer(uint16_t handle, uint8_t method, uint32_t distance);  // 42h
+
+// ---------------------------------------------------------------- clock
+struct TimeOfDay {
+  uint8_t hours = 0;
+  uint8_t minutes = 0;
+  uint8_t seconds = 0;
+  uint8_t hundredths = 0;
+};
+TimeOfDay GetTimeOfDay();  // DOS 2Ch
+uint32_t ReadTickCount();  // BIOS 1Ah function 0: ticks of 65,536 / 1,193,180 s since midnight
+
+// ---------------------------------------------------------------- DOS services
+struct DosVersion {
+  uint8_t major = 0;  // 0 under DOS 1.x
+  uint8_t minor = 0;
+};
+DosVersion GetDosVersion();  // 30h
+
+uint16_t ProgramSegment();  // the segment of the program segment prefix
+
+struct ResizeReply {
+  bool failed = false;
+  uint16_t errorCode = 0;
+  uint16_t largestParagraphs = 0;  // BX after a failed resize: the largest size DOS allows
+};
+ResizeReply ResizeMemoryBlock(uint16_t segment, uint16_t paragraphs);  // 4Ah
+
+// Where string memory lies once the memory top is known: it begins after the
+// program's fixed data and extends to `memoryTop` (a paragraph address), but to no
+// more than `limitBytes`.
+struct MemorySpan {
+  uint8_t* base = nullptr;
+  uint32_t sizeBytes = 0;
+};
+MemorySpan StringMemorySpan(uint16_t memoryTop, uint32_t limitBytes);
+
+// One byte of the DOS environment block named in the PSP, counted from its start.
+// The block is a run of zero-ended entries closed by an empty entry;
+// EnvironmentSizeBytes() says how many bytes it holds, so a lookup never reads
+// beyond it.
+uint8_t EnvironmentByte(uint16_t offset);
+uint16_t EnvironmentSizeBytes();
+
+[[noreturn]] void EndProcess(uint8_t exitCode);  // 4Ch
+
+// ---------------------------------------------------------------- processor, coprocessor
+enum class ProcessorClass : uint8_t { I8086, I80286OrLater };
+ProcessorClass ProbeProcessorClass();  // the push-SP test
+
+// The 8086-class probe: FNINIT, FNSTSW over a word holding FFFFh, a delay of 20
+// rounds; the low byte of that word.
+uint8_t ProbeCoprocessorStatusLowByte();
+uint16_t EquipmentWord();  // BIOS interrupt 11h
+void InitialiseCoprocessor();                   // FNINIT
+uint16_t ReadCoprocessorControlWord();          // FNSTCW
+void LoadCoprocessorControlWord(uint16_t word);  // FLDCW
+
+// ---------------------------------------------------------------- interrupt vectors
+struct FarPointer {
+  uint16_t offset = 0;
+  uint16_t segment = 0;
+  friend bool operator==(const FarPointer&, const FarPointer&) = default;
+};
+
+// The vectors that the program takes over, and where the backend keeps the
+// program's own handler for each.
+enum class Vector : uint8_t {
+  DivideFault = 0x00,
+  NonMaskable = 0x02,
+  OverflowTrap = 0x04,
+  Timer = 0x08,
+  Keyboard = 0x09,
+  CriticalError = 0x24,
+};
+FarPointer HandlerAddress(Vector vector);
+
+// Direct access to the interrupt vector table (each vector read or written whole).
+FarPointer ReadVector(uint8_t number);
+void WriteVector(uint8_t number, FarPointer handler);
+// The same through DOS functions 35h and 25h.
+FarPointer DosGetVector(uint8_t number);
+void DosSetVector(uint8_t number, FarPointer handler);
+
+void DisableInterrupts();  // CLI
+void EnableInterrupts();   // STI
+
+// Passes the interrupt in progress on to a previous handler unchanged.
+void ChainInterrupt(FarPointer previous);
+
+// ---------------------------------------------------------------- ports and BIOS data
+uint8_t ReadPort(uint16_t port);
+void WritePort(uint16_t port, uint8_t value);
+uint8_t BiosKeyboardFlags();  // byte 0040h:0017h
+
+// ---------------------------------------------------------------- video
+struct VideoModeInfo {  // BIOS video function 0Fh
+  uint8_t mode = 3;
+  uint8_t columns = 80;
+  uint8_t page = 0;
+};
+VideoModeInfo ReadVideoMode();
+
+struct EgaInfo {  // BIOS video function 12h, BL = 10h
+  bool present = false;       // BL came back other than 10h
+  bool monochrome = false;    // BH = 1: monochrome monitor
+};
+EgaInfo ReadEgaInfo();
+
+struct DisplayCombination {  // BIOS video function 1Ah, AL = 0
+  bool supported = false;  // AL came back as 1Ah
+  uint8_t activeCode = 0;  // BL
+};
+DisplayCombination ReadDisplayCombination();
+
+struct CursorState {  // BIOS video function 03h
+  uint8_t row = 0;
+  uint8_t column = 0;
+  uint16_t shape = 0;  // CH:CL, start line and end line
+};
+CursorState ReadCursor(uint8_t page);
+void SetCursorShape(uint16_t shape);                              // 01h
+void SetCursorPosition(uint8_t page, uint8_t row, uint8_t column);  // 02h
+void SetVideoMode(uint8_t mode);                                  // 00h
+// 10h subfunction 02h: sixteen palette registers followed by the border colour.
+void SetAllPaletteRegisters(const uint8_t registersAndBorder[17]);
+void WriteCharacterGraphics(uint8_t page, uint8_t character, uint8_t colour);  // 09h
+
+// ---------------------------------------------------------------- coprocessor exceptions
+// What FNSTENV gives the numeric exception handler: the control word, the status
+// word and the 11-bit opcode of the failing instruction.
+struct CoprocessorEnvironment {
+  uint16_t controlWord = 0;
+  uint16_t statusWord = 0;
+  uint16_t opcode = 0;
+};
+CoprocessorEnvironment StoreCoprocessorEnvironment();
+
+// Display memory of the text modes: one word per cell, character in the low byte,
+// attribute in the high byte; `offset` counts bytes from the start of `segment`.
+void StoreDisplayWord(uint16_t segment, uint16_t offset, uint16_t cell);
+uint16_t LoadDisplayWord(uint16_t segment, uint16_t offset);
+
+}  // namespace platform
