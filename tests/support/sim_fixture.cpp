@@ -26,6 +26,10 @@ std::string SimTest::Row(uint8_t row) {
   return text;
 }
 
+std::string SimTest::Padded(const std::string& text) {
+  return text + std::string(sim::Pc().columns > text.size() ? sim::Pc().columns - text.size() : 0, ' ');
+}
+
 std::string SimTest::FileText(const std::string& name) {
   auto file = sim::Pc().files.find(name);
   if (file == sim::Pc().files.end()) return {};

@@ -14,6 +14,7 @@ class SimTest : public ::testing::Test {
  protected:
   void SetUp() override { sim::ResetPc(); }
 
+ public:
   // The whole program, from its entry point. Answers whether it ended the process
   // (it always should).
   static bool RunProgram();
@@ -25,6 +26,8 @@ class SimTest : public ::testing::Test {
 
   // A screen row without its trailing blanks.
   static std::string Row(uint8_t row);
+  // A screen row as it shows: the text, then blanks to the last column.
+  static std::string Padded(const std::string& text);
 
   // The file's bytes as a string (empty when it does not exist).
   static std::string FileText(const std::string& name);

@@ -1,0 +1,107 @@
+// The numeric unit's exact arithmetic, checked against this machine's 80-bit
+// extended reals (64-bit significand, round to nearest), and its exceptions.
+#include "frame/numeric_unit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "frame/run_state.h"
+#include "tests/support/sim_fixture.h"
+
+namespace {
+
+class NumericUnitTest : public SimTest {};
+
+static_assert(std::numeric_limits<long double>::digits == 64, "the oracle needs 80-bit extended reals");
+
+long double ToLongDouble(const Extended& value) {
+  const long double magnitude = std::ldexp(static_cast<long double>(value.significand), value.exponent);
+  return value.negative ? -magnitude : magnitude;
+}
+
+Extended FromLongDouble(long double value) {
+  Extended result;
+  if (value == 0) return result;
+  int exponent = 0;
+  const long double fraction = std::frexp(std::fabs(value), &exponent);
+  result.negative = value < 0;
+  result.significand = static_cast<uint64_t>(std::ldexp(fraction, 64));
+  result.exponent = exponent - 64;
+  return result;
+}
+
+TEST_F(NumericUnitTest, ArithmeticRoundsOnceToSixtyFourBitsLikeTheCoprocessor) {
+  std::mt19937_64 random(20261222);
+  std::uniform_int_distribution<int> exponents(-80, 80);
+  for (int round = 0; round < 20000; ++round) {
+    const long double a = std::ldexp(static_cast<long double>(random() | 1) * ((random() & 1) ? 1 : -1), exponents(random));
+    const long double b = std::ldexp(static_cast<long double>(random() >> (random() % 60)) + 1, exponents(random));
+    const Extended x = FromLongDouble(a), y = FromLongDouble(b);
+    ASSERT_EQ(ToLongDouble(Multiply(x, y)), a * b) << round;
+    ASSERT_EQ(ToLongDouble(Add(x, y)), a + b) << round;
+    ASSERT_EQ(ToLongDouble(Add(x, FromLongDouble(-b))), a - b) << round;
+    ASSERT_EQ(ToLongDouble(Divide(x, y)), a / b) << round;
+    ASSERT_EQ(ToLongDouble(FloorReal(x)), std::floor(a)) << round;
+    ASSERT_EQ(Compare(x, y), a < b ? -1 : (a > b ? 1 : 0)) << round;
+  }
+}
+
+TEST_F(NumericUnitTest, SinglesRoundToNearestTiesToEven) {
+  std::mt19937_64 random(7);
+  for (int round = 0; round < 20000; ++round) {
+    const long double value = std::ldexp(static_cast<long double>(random()), static_cast<int>(random() % 300) - 220);
+    const float expected = static_cast<float>(value);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &expected, sizeof bits);
+    ASSERT_EQ(RoundToSingle(FromLongDouble(value)).bits, bits) << round;
+  }
+}
+
+TEST_F(NumericUnitTest, TheRecordCountIsTheQuotientRoundedOnce) {
+  // L / 80 for lengths around the places where a single's spacing changes.
+  for (int64_t base : {int64_t{0}, int64_t{1} << 24, (int64_t{1} << 24) * 80, int64_t{20971520}, int64_t{2147483647} - 4000}) {
+    for (int64_t length = base; length < base + 4000 && length <= 2147483647; ++length) {
+      const float expected = static_cast<float>(static_cast<long double>(length) / 80);
+      uint32_t bits = 0;
+      std::memcpy(&bits, &expected, sizeof bits);
+      ASSERT_EQ(RoundToSingle(Divide(ExtendedFromInteger(length), ExtendedFromInteger(80))).bits, bits) << length;
+    }
+  }
+}
+
+TEST_F(NumericUnitTest, IntegerStoresRoundToEvenAndSignalOutsideTheRange) {
+  const struct {
+    double value;
+    int32_t stored;
+    bool signalled;
+  } cases[] = {{2.5, 2, false},          {3.5, 4, false},           {-2.5, -2, false},        {2.4999, 2, false},
+               {0.5, 0, false},          {1.5, 2, false},           {-0.5, 0, false},         {0.75, 1, false},
+               {2147483647.0, 2147483647, false}, {2147483647.4, 2147483647, false},
+               {2147483647.5, INT32_MIN, true},   {-2147483648.0, INT32_MIN, false},
+               {-2147483648.5, INT32_MIN, false}, {-2147483649.0, INT32_MIN, true}, {1e300, INT32_MIN, true}};
+  for (const auto& c : cases) {
+    gRun.error.pendingNumericError = 0;
+    EXPECT_EQ(RoundToInt32(ExtendedFromDouble(c.value)), c.stored) << c.value;
+    EXPECT_EQ(gRun.error.pendingNumericError, c.signalled ? 6 : 0) << c.value;
+  }
+}
+
+TEST_F(NumericUnitTest, ExceptionsLeaveTheirPendingErrorAndTheFirstStays) {
+  gRun.error.pendingNumericError = 0;
+  Divide(ExtendedFromInteger(1), Extended{});
+  EXPECT_EQ(gRun.error.pendingNumericError, 11);  // zero divide
+  RoundToInt32(ExtendedFromDouble(1e20));
+  EXPECT_EQ(gRun.error.pendingNumericError, 11);  // the first one stays
+  gRun.error.pendingNumericError = 0;
+  Divide(Extended{}, Extended{});
+  EXPECT_EQ(gRun.error.pendingNumericError, 11);  // 0 / 0: an invalid division
+  gRun.error.pendingNumericError = 0;
+  RoundToSingle(ExtendedFromDouble(1e300));
+  EXPECT_EQ(gRun.error.pendingNumericError, 6);  // overflow
+  gRun.error.pendingNumericError = 0;
+}
+
+}  // namespace

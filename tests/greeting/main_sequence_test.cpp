@@ -1,0 +1,175 @@
+// The whole program on the simulated PC: the note of a normal run, and a sweep
+// over every file request of the main sequence with every DOS error code and
+// every critical-error code that request can meet.
+#include "greeting/main_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/sim/sim_pc.h"
+#include "tests/support/sim_fixture.h"
+
+namespace {
+
+class MainSequenceTest : public SimTest {
+ protected:
+  void SetUp() override {
+    SimTest::SetUp();
+    sim::Pc().clock = platform::TimeOfDay{10, 0, 30, 0};  // day
+    sim::Pc().ticks = 1000;                               // s = 1,762,240,834
+    PutFile("MESSAGE", Messages());
+    PutFile("HELLO.BB", kOldNote);
+  }
+
+  // Ten distinct records; with tick 1000 record 9 is chosen.
+  static std::string Messages() {
+    std::string file;
+    for (char record = '0'; record <= '9'; ++record) file += std::string(80, record);
+    return file;
+  }
+  static std::string Note() { return "GOOD DAY ! :\r\n" + std::string(80, '8') + "\r\n \r\n"; }
+  static constexpr const char* kOldNote = "the note of an earlier run, longer than the new one will be ........... "
+                                          "........................................ end";
+};
+
+TEST_F(MainSequenceTest, ANormalRunWritesTheNoteAndEndsWithExitCode0) {
+  EXPECT_TRUE(RunProgram());
+  EXPECT_EQ(sim::Pc().exitCode, 0);
+  EXPECT_EQ(FileText("HELLO.BB"), Note());
+  EXPECT_EQ(FileText("MESSAGE"), Messages());
+  EXPECT_EQ(Row(6), "");  // no message on the screen
+  EXPECT_EQ(sim::CountRequests(0x40), 6u);
+  EXPECT_EQ(sim::CountRequests(0x3F), 1u);
+  EXPECT_TRUE(sim::Pc().handles.empty());
+}
+
+TEST_F(MainSequenceTest, AMissingMessageFileIsCreatedEmptyAndGivesZeroBytes) {
+  sim::Pc().files.erase("MESSAGE");
+  RunProgram();
+  EXPECT_EQ(sim::Pc().exitCode, 0);
+  EXPECT_TRUE(FileExists("MESSAGE"));
+  EXPECT_EQ(FileText("MESSAGE"), "");
+  EXPECT_EQ(FileText("HELLO.BB"), "GOOD DAY ! :\r\n" + std::string(80, '\0') + "\r\n \r\n");
+}
+
+// Where each request of a normal run stands, and the place that names it.
+struct RequestRow {
+  uint8_t function;
+  uint32_t place;
+};
+constexpr RequestRow kRunRequests[] = {
+    {0x3D, 27},  {0x42, 27},  {0x42, 27},  // open the message file, pointer to end and back
+    {0x42, 61},  {0x42, 61},  {0x42, 61},  // its length
+    {0x42, 118}, {0x3F, 118},              // the record
+    {0x3C, 145}, {0x42, 145}, {0x42, 145},  // create the greeting file
+    {0x40, 386}, {0x40, 388},              // the greeting line
+    {0x40, 472}, {0x40, 474},              // the message line
+    {0x40, 487}, {0x40, 489},              // the closing line
+    {0x3E, 0},   {0x3E, 0},                // closing: failures are not reported
+};
+
+std::string NoteUpTo(size_t request) {
+  // The bytes of the note that the writes before `request` (0-based) put there.
+  const std::string pieces[] = {"GOOD DAY ! :", "\r\n", std::string(80, '8'), "\r\n", " ", "\r\n"};
+  std::string note;
+  for (size_t write = 11; write < request && write < 17; ++write) note += pieces[write - 11];
+  return note;
+}
+
+const uint16_t kDosTable[19] = {51, 51, 53, 76, 67, 75, 51, 51, 7, 51, 51, 51, 51, 51, 51, 53, 75, 74, 53};
+const uint16_t kCriticalTable[16] = {70, 57, 71, 51, 72, 51, 72, 72, 72, 27, 72, 72, 57, 51, 51, 51};
+
+TEST_F(MainSequenceTest, EveryRequestFailingWithEveryCodeEndsAsTheTablesSay) {
+  // First, the run's requests are the ones the table expects.
+  RunProgram();
+  ASSERT_EQ(sim::Pc().requests.size(), std::size(kRunRequests));
+  for (size_t index = 0; index < std::size(kRunRequests); ++index) {
+    ASSERT_EQ(sim::Pc().requests[index].function, kRunRequests[index].function) << index;
+  }
+
+  for (size_t index = 0; index < std::size(kRunRequests); ++index) {
+    const RequestRow row = kRunRequests[index];
+    for (int kind = 0; kind < 2; ++kind) {
+      const bool critical = kind == 1;
+      for (uint8_t code = 0; code < (critical ? 16 : 20); ++code) {
+        SetUp();
+        sim::Pc().faults.push_back(
+            sim::Fault{static_cast<uint32_t>(index + 1), critical ? sim::FaultKind::CriticalError : sim::FaultKind::DosError, code});
+        const std::string what = "request " + std::to_string(index + 1) + (critical ? " critical " : " DOS ") +
+                                 std::to_string(code);
+        ASSERT_TRUE(RunProgram()) << what;
+        const uint16_t number = critical ? kCriticalTable[code] : kDosTable[code < 19 ? code : 0];
+
+        if (row.place == 0) {
+          // A failed close is not reported: the run ends normally with the whole note.
+          EXPECT_EQ(sim::Pc().exitCode, 0) << what;
+          EXPECT_EQ(FileText("HELLO.BB"), Note()) << what;
+          EXPECT_EQ(Row(6), "") << what;
+          continue;
+        }
+        if (index == 0 && number == 53) {
+          // "Not found" for the message file: it is created instead, which empties it.
+          EXPECT_EQ(sim::Pc().exitCode, 0) << what;
+          EXPECT_EQ(FileText("MESSAGE"), "") << what;
+          EXPECT_EQ(FileText("HELLO.BB"), "GOOD DAY ! :\r\n" + std::string(80, '\0') + "\r\n \r\n") << what;
+          continue;
+        }
+        EXPECT_EQ(sim::Pc().exitCode, number) << what;
+        EXPECT_EQ(sim::ScreenRow(6), Padded("Error " + std::to_string(number) + "  at pgm-ctr: " + std::to_string(row.place) + " "))
+            << what;
+        EXPECT_EQ(FileText("MESSAGE"), Messages()) << what;  // never written
+        if (index < 8 || (index == 8)) {
+          // Before the greeting file is created (or when its creation fails) it is untouched.
+          EXPECT_EQ(FileText("HELLO.BB"), kOldNote) << what;
+        } else {
+          EXPECT_EQ(FileText("HELLO.BB"), NoteUpTo(index)) << what;
+        }
+        // Every channel is closed at the end. A file whose pointer could not be placed
+        // while it was being opened never became a channel: DOS closes its handle
+        // when the process ends.
+        const bool placing = index == 1 || index == 2 || index == 9 || index == 10;
+        EXPECT_EQ(sim::Pc().handles.size(), placing ? 1u : 0u) << what;
+      }
+    }
+  }
+}
+
+TEST_F(MainSequenceTest, CtrlBreakDuringTheRunLeavesACompleteNote) {
+  sim::Pc().beforeRequest = [](uint32_t request) {
+    if (request == 12) sim::PressKey(0x46, 0x04);
+  };
+  RunProgram();
+  EXPECT_EQ(sim::Pc().exitCode, 0);
+  EXPECT_EQ(FileText("HELLO.BB"), Note());
+  EXPECT_EQ(Row(6), "");
+  EXPECT_TRUE(sim::Pc().chained.empty());  // the key never reached the BIOS
+}
+
+TEST_F(MainSequenceTest, TooLittleStringMemoryStopsAtTheFirstOpen) {
+  sim::Pc().memoryBytes = 37072;
+  RunProgram();
+  EXPECT_EQ(sim::Pc().exitCode, 14);
+  EXPECT_EQ(sim::ScreenRow(6), Padded("Error 14  at pgm-ctr: 27 "));
+  EXPECT_TRUE(sim::Pc().requests.empty());
+  EXPECT_EQ(FileText("HELLO.BB"), kOldNote);
+}
+
+TEST_F(MainSequenceTest, AFileOf80TimesKBytesGivesARecordBetween1AndK) {
+  for (uint32_t ticks : {0u, 1u, 1000u, 655436u, 1573039u}) {
+    for (size_t records : {1u, 2u, 3u, 7u, 10u}) {
+      SetUp();
+      std::string file;
+      for (size_t record = 0; record < records; ++record) file += std::string(80, static_cast<char>('A' + record));
+      PutFile("MESSAGE", file);
+      sim::Pc().ticks = ticks;
+      RunProgram();
+      const std::string note = FileText("HELLO.BB");
+      ASSERT_EQ(note.size(), 99u);
+      const char chosen = note[14];
+      EXPECT_GE(chosen, 'A');
+      EXPECT_LT(chosen, static_cast<char>('A' + records));
+      EXPECT_EQ(note.substr(14, 80), std::string(80, chosen));
+    }
+  }
+}
+
+}  // namespace

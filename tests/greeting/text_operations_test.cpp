@@ -1,0 +1,84 @@
+// The text operations of the clock number and their argument faults.
+#include "greeting/text_operations.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/sim/sim_pc.h"
+#include "tests/support/core_calls.h"
+#include "tests/support/sim_fixture.h"
+
+namespace {
+
+class TextOperationsTest : public SimTest {};
+
+TEST_F(TextOperationsTest, LeftMidAndJoinTakeTheirParts) {
+  std::string left, all, mid, beyond, tail, joined;
+  const std::string clockBytes = "09:05:07";
+  RunInRun([&] {
+    const Text clock = TextOf(clockBytes);
+    Text parts[] = {TextLeft(clock, 2), TextLeft(clock, 20), TextMid(clock, 4, 2), TextMid(clock, 9, 2),
+                    TextMid(clock, 7, 5)};
+    left = StringOf(parts[0]);
+    all = StringOf(parts[1]);
+    mid = StringOf(parts[2]);
+    beyond = StringOf(parts[3]);
+    tail = StringOf(parts[4]);
+    Text join = TextJoin(parts[0], parts[2]);
+    joined = StringOf(join);
+    ReleaseText(join);
+    for (Text& part : parts) ReleaseText(part);
+  });
+  EXPECT_EQ(left, "09");
+  EXPECT_EQ(all, "09:05:07");
+  EXPECT_EQ(mid, "05");
+  EXPECT_EQ(beyond, "");
+  EXPECT_EQ(tail, "07");
+  EXPECT_EQ(joined, "0905");
+}
+
+TEST_F(TextOperationsTest, ArgumentFaultsRaiseTheirErrors) {
+  const std::string half(16384, 'x');
+  const struct {
+    const char* description;
+    std::function<void()> call;
+    uint8_t error;
+  } cases[] = {
+      {"TextLeft with a negative count", [] { TextLeft(TextOf("abc"), -1); }, 5},
+      {"TextMid from position 0", [] { TextMid(TextOf("abc"), 0, 1); }, 5},
+      {"TextMid with a negative count", [] { TextMid(TextOf("abc"), 1, -1); }, 5},
+      {"TextJoin of 32,768 characters", [&half] { TextJoin(TextOf(half), TextOf(half)); }, 15},
+      {"TextJoin of 32,767 characters fits", [&half] { TextJoin(TextOf(half), TextOf(half.substr(1))); }, 0},
+  };
+  for (const auto& c : cases) {
+    sim::ResetPc();
+    RunInRun(c.call);
+    EXPECT_EQ(sim::Pc().exitCode, c.error) << c.description;
+  }
+}
+
+TEST_F(TextOperationsTest, TextToNumberReadsDecimalDigits) {
+  const struct {
+    std::string text;
+    int64_t value;
+  } cases[] = {{"0905", 905}, {"0000", 0}, {"2359", 2359}, {"", 0}, {"12:30", 12}, {"18446744073709551615", 0}};
+  for (const auto& c : cases) {
+    Extended value;
+    RunInRun([&] { value = TextToNumber(TextOf(c.text)); });
+    if (c.text.size() < 19) {
+      EXPECT_EQ(Compare(value, ExtendedFromInteger(c.value)), 0) << c.text;
+    } else {
+      // 2^64 - 1 still fits the 64-bit significand exactly.
+      EXPECT_EQ(value.significand, UINT64_MAX) << c.text;
+      EXPECT_EQ(value.exponent, 0) << c.text;
+    }
+  }
+}
+
+TEST_F(TextOperationsTest, ResultsComeFromStringMemory) {
+  // With string memory full, a clock reading cannot get its 8 bytes.
+  sim::Pc().memoryBytes = 37072;
+  RunInRun([] { TextLeft(TextOf("09:05:07"), 2); });
+  EXPECT_EQ(sim::Pc().exitCode, 14);
+}
+
+}  // namespace
