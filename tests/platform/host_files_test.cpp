@@ -1,0 +1,185 @@
+// The host backend's file requests on a real temporary directory: names matched
+// without regard to case, created names in lower case, POSIX failures as DOS
+// error codes, short writes, and DOS's 32-bit file positions.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "channels/file_service.h"
+#include "platform/platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+class HostFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/hello-host-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    previous_ = fs::current_path();
+    fs::current_path(directory_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(directory_);
+  }
+
+  static void Put(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
+
+  // Runs `body` in a child process (as an unprivileged user when the tests run as
+  // root, since root ignores permissions) and answers what it answered.
+  int InChild(const std::function<int()>& body) const {
+    if (geteuid() == 0) {
+      EXPECT_EQ(chown(directory_.c_str(), kNobody, kNobody), 0);
+      for (const auto& entry : fs::directory_iterator(directory_)) {
+        EXPECT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0);
+      }
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+      if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(255);
+      _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  static std::string Names() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& name : names) text += name + " ";
+    return text;
+  }
+
+  // The error number of a failed open, 0 when it opened.
+  static uint16_t OpenNumber(const char* name, uint8_t accessCode) {
+    const platform::FileReply reply = platform::OpenFile(name, accessCode);
+    if (!reply.failed) platform::CloseFile(static_cast<uint16_t>(reply.value));
+    return reply.failed ? TranslateDosError(reply.errorCode) : 0;
+  }
+
+  fs::path directory_;
+  fs::path previous_;
+};
+
+TEST_F(HostFilesTest, AReadOnlyFileOpenedForReadingAndWritingIsError75) {
+  Put("message", "x");
+  ASSERT_EQ(chmod("message", 0444), 0);
+  EXPECT_EQ(InChild([] { return OpenNumber("MESSAGE", 2); }), 75);
+  EXPECT_EQ(InChild([] { return OpenNumber("MESSAGE", 0); }), 0);
+}
+
+TEST_F(HostFilesTest, FailuresBecomeTheirDosErrors) {
+  fs::create_directory("folder");
+  Put("plain", "x");
+  const struct {
+    const char* description;
+    std::function<platform::FileReply()> request;
+    uint16_t number;
+  } cases[] = {
+      {"a missing file", [] { return platform::OpenFile("MESSAGE", 2); }, 53},
+      {"a path through a missing directory", [] { return platform::OpenFile("NODIR\\MESSAGE", 2); }, 76},
+      {"creating through a missing directory", [] { return platform::CreateFile("NODIR\\HELLO.BB", 0); }, 76},
+      {"a path through a file", [] { return platform::CreateFile("PLAIN\\HELLO.BB", 0); }, 76},
+      {"a directory opened for writing", [] { return platform::OpenFile("FOLDER", 2); }, 75},
+      {"a handle that is not open", [] { return platform::CloseFile(4000); }, 51},
+  };
+  for (const auto& c : cases) {
+    const platform::FileReply reply = c.request();
+    EXPECT_TRUE(reply.failed) << c.description;
+    EXPECT_EQ(TranslateDosError(reply.errorCode), c.number) << c.description;
+  }
+}
+
+TEST_F(HostFilesTest, TooManyOpenFilesIsError67) {
+  Put("message", "x");
+  EXPECT_EQ(InChild([] {
+              const rlimit limit{3, 3};
+              setrlimit(RLIMIT_NOFILE, &limit);
+              return OpenNumber("MESSAGE", 0);
+            }),
+            67);
+}
+
+TEST_F(HostFilesTest, NamesAreFoundWithoutRegardToCase) {
+  const struct {
+    std::vector<std::string> existing;
+    std::string found;
+  } cases[] = {
+      {{"Message"}, "Message"},
+      {{"MESSAGE"}, "MESSAGE"},
+      {{"MESSAGE", "message"}, "message"},   // the lower-case name first
+      {{"Message", "MESSAGE"}, "MESSAGE"},   // then the name as given
+      {{"Message", "MeSsAgE"}, "MeSsAgE"},   // then the first in byte order
+  };
+  for (const auto& c : cases) {
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove(entry.path());
+    for (const std::string& name : c.existing) Put(name, name);
+    const platform::FileReply reply = platform::OpenFile("MESSAGE", 0);
+    ASSERT_FALSE(reply.failed);
+    char bytes[16] = {};
+    const platform::FileReply read =
+        platform::ReadFile(static_cast<uint16_t>(reply.value), reinterpret_cast<uint8_t*>(bytes), sizeof bytes - 1);
+    platform::CloseFile(static_cast<uint16_t>(reply.value));
+    EXPECT_EQ(std::string(bytes, read.value), c.found);
+  }
+}
+
+TEST_F(HostFilesTest, CreatedFilesGetLowerCaseNamesAndExistingOnesAreEmptied) {
+  platform::FileReply reply = platform::CreateFile("HELLO.BB", 0);
+  ASSERT_FALSE(reply.failed);
+  platform::CloseFile(static_cast<uint16_t>(reply.value));
+  EXPECT_EQ(Names(), "hello.bb ");
+
+  fs::remove("hello.bb");
+  Put("HELLO.BB", "an older note");
+  reply = platform::CreateFile("HELLO.BB", 0);
+  ASSERT_FALSE(reply.failed);
+  platform::CloseFile(static_cast<uint16_t>(reply.value));
+  EXPECT_EQ(Names(), "HELLO.BB ");
+  EXPECT_EQ(fs::file_size("HELLO.BB"), 0u);
+}
+
+TEST_F(HostFilesTest, AWriteTheDiskCannotTakeIsAShortWrite) {
+  ASSERT_EQ(symlink("/dev/full", "hello.bb"), 0);
+  const platform::FileReply reply = platform::CreateFile("HELLO.BB", 0);
+  ASSERT_FALSE(reply.failed);
+  const uint8_t bytes[] = {'G', 'O', 'O', 'D'};
+  const platform::FileReply written = platform::WriteFile(static_cast<uint16_t>(reply.value), bytes, 4);
+  platform::CloseFile(static_cast<uint16_t>(reply.value));
+  EXPECT_FALSE(written.failed);
+  EXPECT_EQ(written.value, 0u);
+}
+
+TEST_F(HostFilesTest, PositionsAreDosThirtyTwoBitValues) {
+  {
+    const int descriptor = open("message", O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(ftruncate(descriptor, (off_t{5} << 30) + 100), 0);  // 5 GiB and 100 bytes, sparse
+    close(descriptor);
+  }
+  const platform::FileReply reply = platform::OpenFile("MESSAGE", 0);
+  ASSERT_FALSE(reply.failed);
+  const uint16_t handle = static_cast<uint16_t>(reply.value);
+  EXPECT_EQ(platform::MoveFilePointer(handle, 2, 0).value, (uint32_t{1} << 30) + 100);
+  EXPECT_EQ(platform::MoveFilePointer(handle, 0, 0xFFFFFFB0u).value, 0xFFFFFFB0u);  // method 0 is unsigned
+  EXPECT_EQ(platform::MoveFilePointer(handle, 1, static_cast<uint32_t>(-16)).value, 0xFFFFFFA0u);  // 1 is signed
+  platform::CloseFile(handle);
+}
+
+}  // namespace
