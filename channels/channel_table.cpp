@@ -78,7 +78,8 @@ void DetachBoundTexts(Channel* channel) {
   Text** link = &gBoundTexts;
   while (*link != nullptr) {
     Text* text = *link;
-    if (text->bound && text->bytes >= begin && text->bytes < end) {
+    // A zero-width text bound after the last byte ends with the buffer too.
+    if (text->bound && text->bytes >= begin && text->bytes <= end) {
       *link = text->nextBound;
       text->nextBound = nullptr;
       text->bound = false;

@@ -8,6 +8,7 @@
 #include "frame/error_numbers.h"
 #include "frame/fatal_error.h"
 #include "frame/run_state.h"
+#include "frame/string_memory.h"
 
 namespace {
 
@@ -29,7 +30,10 @@ void BindRecordText(int16_t number, const RecordSlice* slices, uint16_t sliceCou
     const uint32_t end = offset + slices[index].widthBytes;
     if (end > limit) RaiseError(kErrorFieldOverflow);
     Text* text = slices[index].text;
-    ReleaseText(*text);
+    // A text that owned bytes gives them back; one bound before keeps its place
+    // in the chain of bound texts.
+    if (text->owned) Release(const_cast<uint8_t*>(text->bytes));
+    text->owned = false;
     text->bytes = ChannelBuffer(channel) + offset;
     text->length = slices[index].widthBytes;
     text->bound = true;

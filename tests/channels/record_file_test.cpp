@@ -170,6 +170,30 @@ TEST_F(RecordFileTest, BoundTextsShowTheBufferAndKeepACopyAfterClosing) {
   EXPECT_EQ(afterClose, file.substr(80, 80));
 }
 
+TEST_F(RecordFileTest, RebindingKeepsEveryBoundTextAndClosingCopiesThemAll) {
+  PutFile("MESSAGE", Bytes(80, 'a'));
+  std::string first, second, third;
+  RunInRun([&] {
+    OpenChannel(TextOf("R"), 2, TextOf("MESSAGE"), 80);
+    static Text a, b, c;
+    a = b = c = Text{};
+    const RecordSlice three[] = {{10, &a}, {10, &b}, {10, &c}};
+    BindRecordText(2, three, 3);
+    const RecordSlice again[] = {{20, &b}};  // b moves to the start, a and c stay bound
+    BindRecordText(2, again, 1);
+    ReadRecord(2, ExtendedFromInteger(1));
+    CloseChannel(2);
+    first = StringOf(a);
+    second = StringOf(b);
+    third = StringOf(c);
+    EXPECT_FALSE(a.bound || b.bound || c.bound);
+  });
+  const std::string file = Bytes(80, 'a');
+  EXPECT_EQ(first, file.substr(0, 10));
+  EXPECT_EQ(second, file.substr(0, 20));
+  EXPECT_EQ(third, file.substr(20, 10));
+}
+
 TEST_F(RecordFileTest, FileLengthLeavesTheFilePointerWhereItStood) {
   PutFile("MESSAGE", Bytes(250, 'a'));
   Extended length;
