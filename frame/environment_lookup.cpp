@@ -1,4 +1,5 @@
-// Walks the environment block byte by byte through the platform, never past its end.
+// Walks the environment block through the platform, entry by entry, never past
+// its end: only the first bytes of each entry are compared.
 #include "frame/environment_lookup.h"
 
 #include "platform/platform.h"
@@ -29,8 +30,7 @@ Setting LookUpSetting(const char* name) {
         return Setting::Missing;
       }
     }
-    while (entry < size && platform::EnvironmentByte(entry) != 0) ++entry;  // to the next entry
-    ++entry;
+    entry = static_cast<uint16_t>(platform::EnvironmentEntryEnd(entry) + 1);  // to the next entry
   }
   return Setting::Missing;
 }

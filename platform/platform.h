@@ -74,6 +74,9 @@ MemorySpan StringMemorySpan(uint16_t memoryTop, uint32_t limitBytes);
 // beyond it.
 uint8_t EnvironmentByte(uint16_t offset);
 uint16_t EnvironmentSizeBytes();
+// The offset of the zero byte that ends the entry beginning at `offset` (the
+// block's size when the block ends first): lets a lookup skip whole entries.
+uint16_t EnvironmentEntryEnd(uint16_t offset);
 
 [[noreturn]] void EndProcess(uint8_t exitCode);  // 4Ch
 

@@ -130,6 +130,13 @@ uint16_t EnvironmentSizeBytes() {
   return gEnvironment.sizeBytes;
 }
 
+uint16_t EnvironmentEntryEnd(uint16_t offset) {
+  BuildEnvironment();
+  if (offset >= gEnvironment.sizeBytes) return gEnvironment.sizeBytes;
+  const void* end = memchr(gEnvironment.block + offset, 0, gEnvironment.sizeBytes - offset);
+  return end == nullptr ? gEnvironment.sizeBytes : static_cast<uint16_t>(static_cast<const char*>(end) - gEnvironment.block);
+}
+
 void EndProcess(uint8_t exitCode) {
   RestoreBreakHandlers();
   FlushTerminal();

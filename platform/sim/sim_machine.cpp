@@ -174,6 +174,12 @@ uint8_t EnvironmentByte(uint16_t offset) {
   return offset < block.size() ? static_cast<uint8_t>(block[offset]) : 0;
 }
 
+uint16_t EnvironmentEntryEnd(uint16_t offset) {
+  const std::string& block = Pc().environment;
+  const size_t end = offset < block.size() ? block.find('\0', offset) : std::string::npos;
+  return static_cast<uint16_t>(end == std::string::npos ? block.size() : end);
+}
+
 uint16_t EnvironmentSizeBytes() {
   if (Pc().environment.empty()) sim::SetEnvironment({});
   return static_cast<uint16_t>(Pc().environment.size());
@@ -236,6 +242,8 @@ uint8_t ReadPort(uint16_t port) {
       return static_cast<uint8_t>((Pc().retraceStatusReads++ & 1) != 0 ? 0x09 : 0x00);
     case 0x3BA: {
       const uint32_t read = Pc().herculesStatusReads++;
+      const std::vector<uint8_t>& readings = Pc().monochromeStatusReadings;
+      if (!readings.empty()) return readings[read < readings.size() ? read : readings.size() - 1];
       return static_cast<uint8_t>(Pc().herculesStatusToggles && (read & 1) != 0 ? 0x80 : 0x00);
     }
     default: return 0xFF;

@@ -129,6 +129,9 @@ struct Machine {
   std::vector<PortWrite> portWrites;
   uint32_t retraceStatusReads = 0;
   bool herculesStatusToggles = false;
+  // When not empty, port 3BAh gives these readings in turn, then the last again
+  // (in place of `herculesStatusToggles`).
+  std::vector<uint8_t> monochromeStatusReadings;
   uint32_t herculesStatusReads = 0;
   uint8_t scanCode = 0;
   uint8_t keyboardFlags = 0;
