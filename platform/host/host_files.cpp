@@ -96,7 +96,8 @@ bool SameIgnoringCase(const char* a, const char* b, size_t length) {
 
 // A host path being built, part by part.
 struct HostPath {
-  char text[kPathBytes] = {};
+  HostPath() { text[0] = 0; }
+  char text[kPathBytes];  // only the first `length` bytes and their ending zero are used
   size_t length = 0;
   size_t partStart = 0;  // where the last part begins
 
@@ -124,96 +125,146 @@ struct HostPath {
   }
 };
 
-// Looks the last part of `path` up without regard to case; on success the part is
-// replaced by the name as it stands in the directory. Tries the lower-case name,
-// the name as given, then a scan; answers whether an entry exists.
-bool ResolveLastPart(HostPath& path, const char* givenPart, size_t partLength) {
-  struct stat status {};
-  char lower[kPathBytes];
-  for (size_t index = 0; index < partLength; ++index) lower[index] = LowerCase(givenPart[index]);
-  lower[partLength] = 0;
-  path.ReplaceLastPart(lower);
-  if (lstat(path.text, &status) == 0) return true;
-  char given[kPathBytes];
-  memcpy(given, givenPart, partLength);
-  given[partLength] = 0;
-  path.ReplaceLastPart(given);
-  if (lstat(path.text, &status) == 0) return true;
-
+// The first entry of the directory of `path`'s last part (in byte order) whose
+// name matches `givenPart` without regard to case.
+bool ScanDirectory(HostPath& path, const char* givenPart, size_t partLength, char (&found)[256]) {
   char directoryText[kPathBytes];
   DIR* directory = opendir(path.Directory(directoryText));
-  if (directory == nullptr) {
-    path.ReplaceLastPart(lower);
-    return false;
-  }
-  char best[256] = {};
-  bool found = false;
+  if (directory == nullptr) return false;
+  bool any = false;
   while (const dirent* entry = readdir(directory)) {
     if (!SameIgnoringCase(entry->d_name, givenPart, partLength)) continue;
-    if (!found || strcmp(entry->d_name, best) < 0) {
-      const size_t length = strnlen(entry->d_name, sizeof best - 1);
-      memcpy(best, entry->d_name, length);
-      best[length] = 0;
-      found = true;
+    if (!any || strcmp(entry->d_name, found) < 0) {
+      const size_t length = strnlen(entry->d_name, sizeof found - 1);
+      memcpy(found, entry->d_name, length);
+      found[length] = 0;
+      any = true;
     }
   }
   closedir(directory);
-  path.ReplaceLastPart(found ? best : lower);
-  return found;
+  return any;
 }
 
-// Turns a DOS path into a host path. Answers 0, or the DOS code of a path whose
-// directories do not all exist. `exists` says whether the file itself was found.
-uint8_t ResolvePath(const char* dosName, HostPath& path, bool& exists) {
+void LowerAndGiven(const char* givenPart, size_t partLength, char (&lower)[kPathBytes], char (&given)[kPathBytes]) {
+  for (size_t index = 0; index < partLength; ++index) lower[index] = LowerCase(givenPart[index]);
+  lower[partLength] = 0;
+  memcpy(given, givenPart, partLength);
+  given[partLength] = 0;
+}
+
+// Looks a directory part of `path` up without regard to case: the lower-case
+// name, the name as given, then a scan; answers whether it exists.
+bool ResolveDirectoryPart(HostPath& path, const char* givenPart, size_t partLength) {
+  struct stat status {};
+  char lower[kPathBytes], given[kPathBytes];
+  LowerAndGiven(givenPart, partLength, lower, given);
+  const char* const names[] = {lower, given};
+  for (const char* name : names) {
+    path.ReplaceLastPart(name);
+    if (stat(path.text, &status) == 0) return true;
+  }
+  char found[256] = {};
+  if (!ScanDirectory(path, givenPart, partLength, found)) return false;
+  path.ReplaceLastPart(found);
+  return true;
+}
+
+// Resolves the directories of a DOS path into `path`; the last part is left for
+// the open. Answers 0, or DOS's "path not found".
+uint8_t ResolveDirectories(const char* dosName, HostPath& path, const char*& lastPart, size_t& lastLength) {
   const char* at = dosName;
   if (IsSeparator(*at)) {
     path.Append("/", 1);
     path.length = 1;
     while (IsSeparator(*at)) ++at;
   }
-  if (*at == 0) return kDosPathNotFound;
   for (;;) {
     const char* end = at;
     while (*end != 0 && !IsSeparator(*end)) ++end;
     const size_t partLength = static_cast<size_t>(end - at);
-    const bool last = *end == 0;
-    if (partLength == 0 || !path.Append(at, partLength)) return kDosPathNotFound;
-    const bool dots = (partLength == 1 && at[0] == '.') || (partLength == 2 && at[0] == '.' && at[1] == '.');
-    const bool found = dots || ResolveLastPart(path, at, partLength);
-    if (last) {
-      exists = found;
+    if (partLength == 0) return kDosPathNotFound;  // no name, or one that ends in a separator
+    if (*end == 0) {
+      lastPart = at;
+      lastLength = partLength;
       return 0;
     }
-    if (!found) return kDosPathNotFound;
+    if (!path.Append(at, partLength)) return kDosPathNotFound;
+    const bool dots = (partLength == 1 && at[0] == '.') || (partLength == 2 && at[0] == '.' && at[1] == '.');
+    if (!dots && !ResolveDirectoryPart(path, at, partLength)) return kDosPathNotFound;
     at = end;
     while (IsSeparator(*at)) ++at;
-    if (*at == 0) return kDosPathNotFound;  // a name that ends in a separator names no file
   }
 }
 
-FileReply OpenResolved(const char* dosName, int flags, bool createWhenMissing) {
-  HostPath path;
-  bool exists = false;
-  const uint8_t pathError = ResolvePath(dosName, path, exists);
-  if (pathError != 0) {
-    FileReply reply;
-    reply.failed = true;
-    reply.errorCode = pathError;
-    return reply;
-  }
-  if (!exists && !createWhenMissing) {
-    FileReply reply;
-    reply.failed = true;
-    reply.errorCode = kDosFileNotFound;
-    return reply;
-  }
-  const int descriptor = open(path.text, flags | O_CLOEXEC | (exists ? 0 : O_CREAT), 0666);
-  if (descriptor < 0) return Fail(errno == ENOENT ? ENOENT : errno, kCriticalGeneralFailure);
+// A name that exists but cannot be opened as "not found" is a symbolic link
+// whose target is missing: DOS's "path not found" when the target's directory
+// is missing too, "file not found" otherwise.
+uint8_t MissingLinkTargetCode(const HostPath& path) {
+  char target[kPathBytes];
+  const ssize_t length = readlink(path.text, target, sizeof target - 1);
+  if (length <= 0) return kDosFileNotFound;
+  target[length] = 0;
+  char* slash = strrchr(target, '/');
+  if (slash == nullptr) return kDosFileNotFound;  // the target is in the link's own directory
+  *slash = 0;
+  // The target's directory, relative to the link's own directory unless absolute.
+  char directory[2 * kPathBytes];
+  const size_t prefix = target[0] == '/' ? 0 : path.partStart;
+  memcpy(directory, path.text, prefix);
+  memcpy(directory + prefix, target, strlen(target) + 1);
+  if (directory[0] == 0) memcpy(directory, "/", 2);
+  struct stat status {};
+  return stat(directory, &status) == 0 && S_ISDIR(status.st_mode) ? kDosFileNotFound : kDosPathNotFound;
+}
+
+FileReply Opened(int descriptor) {
   if (descriptor > 0xFFFF) {
     close(descriptor);
     return Fail(EMFILE, kCriticalGeneralFailure);
   }
   return Succeed(static_cast<uint32_t>(descriptor));
+}
+
+FileReply NotFound(const HostPath& path) {
+  FileReply reply;
+  reply.failed = true;
+  reply.errorCode = MissingLinkTargetCode(path);
+  return reply;
+}
+
+// Opens the file a DOS name names: the lower-case name first, then the name as
+// given, then the first match of a directory scan; when none exists and
+// `create` is set, a new file with the lower-case name.
+FileReply OpenResolved(const char* dosName, int flags, bool create) {
+  HostPath path;
+  const char* part = nullptr;
+  size_t partLength = 0;
+  const uint8_t pathError = ResolveDirectories(dosName, path, part, partLength);
+  if (pathError != 0 || !path.Append(part, partLength)) {
+    FileReply reply;
+    reply.failed = true;
+    reply.errorCode = pathError != 0 ? pathError : kDosPathNotFound;
+    return reply;
+  }
+  flags |= O_CLOEXEC;
+  char lower[kPathBytes], given[kPathBytes];
+  LowerAndGiven(part, partLength, lower, given);
+  const char* const names[] = {lower, given};
+  for (const char* name : names) {
+    path.ReplaceLastPart(name);
+    const int descriptor = open(path.text, flags);
+    if (descriptor >= 0) return Opened(descriptor);
+    if (errno != ENOENT) return Fail(errno, kCriticalGeneralFailure);
+  }
+  char found[256] = {};
+  const bool listed = ScanDirectory(path, part, partLength, found);
+  path.ReplaceLastPart(listed ? found : lower);
+  if (listed || create) {
+    const int descriptor = open(path.text, flags | (create ? O_CREAT : 0), 0666);
+    if (descriptor >= 0) return Opened(descriptor);
+    if (errno != ENOENT) return Fail(errno, kCriticalGeneralFailure);
+  }
+  return NotFound(path);
 }
 
 }  // namespace
@@ -289,6 +340,9 @@ FileReply MoveFilePointer(uint16_t handle, uint8_t method, uint32_t distance) {
     }
   }
   const off_t position = lseek(handle, offset, whence);
+  // A pipe or a terminal has no file pointer; DOS answers a move on a character
+  // device with position 0, and so does this.
+  if (position < 0 && errno == ESPIPE) return Succeed(0);
   if (position < 0) return Fail(errno, kCriticalGeneralFailure);
   return Succeed(static_cast<uint32_t>(static_cast<uint64_t>(position)));  // DOS keeps 32 bits
 }

@@ -81,9 +81,8 @@ void OnBreakSignal(int) {
 
 void InstallBreakHandlers() {
   if (gBreakHandlersInstalled) return;
-  struct sigaction action {};
+  struct sigaction action {};  // zeroed: an empty mask, no flags
   action.sa_handler = OnBreakSignal;
-  sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, &gOldInterrupt);
   sigaction(SIGQUIT, &action, &gOldQuit);
@@ -133,8 +132,8 @@ uint16_t EnvironmentSizeBytes() {
 uint16_t EnvironmentEntryEnd(uint16_t offset) {
   BuildEnvironment();
   if (offset >= gEnvironment.sizeBytes) return gEnvironment.sizeBytes;
-  const void* end = memchr(gEnvironment.block + offset, 0, gEnvironment.sizeBytes - offset);
-  return end == nullptr ? gEnvironment.sizeBytes : static_cast<uint16_t>(static_cast<const char*>(end) - gEnvironment.block);
+  // The block ends with a zero byte, so the entry's end lies inside it.
+  return static_cast<uint16_t>(offset + strlen(gEnvironment.block + offset));
 }
 
 void EndProcess(uint8_t exitCode) {
