@@ -16,7 +16,6 @@ constexpr uint8_t kTextAttribute = 7;
 constexpr uint8_t kBlank = ' ';
 
 struct Console {
-  bool started = false;
   ConsoleSetup setup;
   uint8_t attribute = kTextAttribute;
 };
@@ -104,7 +103,6 @@ void PutByte(uint8_t byte) {
 }  // namespace
 
 void ConsoleStart(const ConsoleSetup& setup) {
-  gConsole.started = true;
   gConsole.setup = setup;
   if (gConsole.setup.columns == 0) gConsole.setup.columns = 80;
   if (gConsole.setup.row >= kScreenRows) gConsole.setup.row = kScreenRows - 1;
@@ -112,7 +110,6 @@ void ConsoleStart(const ConsoleSetup& setup) {
 }
 
 void ConsoleStartAtCursor(bool snowAvoidance) {
-  if (gConsole.started) return;
   const platform::VideoModeInfo video = platform::ReadVideoMode();
   const platform::CursorState cursor = platform::ReadCursor(video.page);
   ConsoleSetup setup;
@@ -124,8 +121,6 @@ void ConsoleStartAtCursor(bool snowAvoidance) {
   setup.snowAvoidance = snowAvoidance;
   ConsoleStart(setup);
 }
-
-bool ConsoleStarted() { return gConsole.started; }
 
 void ConsoleUseMessageAttribute() {
   gConsole.attribute = IsTextMode(gConsole.setup.videoMode) ? kTextAttribute : HighestColour(gConsole.setup.videoMode);

@@ -20,10 +20,9 @@ struct ConsoleSetup {
 
 // Starts the writer at a position (StartUp, step 6).
 void ConsoleStart(const ConsoleSetup& setup);
-// Starts it at the BIOS cursor of the active page when it has not been started:
-// the start-up messages come before StartUp has read the display state.
+// Starts it at the BIOS cursor of the active page: the start-up messages come
+// before StartUp has read the display state.
 void ConsoleStartAtCursor(bool snowAvoidance);
-bool ConsoleStarted();
 
 // Attribute 7 in the text modes, the mode's highest colour in the graphics modes.
 void ConsoleUseMessageAttribute();

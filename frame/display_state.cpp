@@ -20,7 +20,7 @@ uint16_t NormaliseCursorShape(uint16_t shape, uint8_t videoMode) {
   const uint16_t offBit = shape & kCursorOffBit;
   const uint16_t lines = shape & static_cast<uint16_t>(~kCursorOffBit);
   if (videoMode == 7 && lines == 0x0607) return static_cast<uint16_t>(offBit | 0x0B0C);
-  if (shape == 0x0067) return 0x0607;
+  if (lines == 0x0067) return static_cast<uint16_t>(offBit | 0x0607);
   return shape;
 }
 

@@ -13,11 +13,13 @@ constexpr uint16_t kHerculesReads = 32768;
 constexpr uint16_t kHerculesChanges = 10;
 constexpr uint16_t kEquipmentCoprocessorBit = 0x0002;
 
+// Hercules: within 32,768 reads, bit 7 of the status port differs 10 times from
+// its value at the first read.
 bool IsHercules() {
   const uint8_t first = platform::ReadPort(kMonochromeStatusPort) & 0x80;
-  uint16_t changes = 0;
+  uint16_t differing = 0;
   for (uint16_t read = 0; read < kHerculesReads; ++read) {
-    if ((platform::ReadPort(kMonochromeStatusPort) & 0x80) != first && ++changes >= kHerculesChanges) return true;
+    if ((platform::ReadPort(kMonochromeStatusPort) & 0x80) != first && ++differing >= kHerculesChanges) return true;
   }
   return false;
 }

@@ -1,4 +1,4 @@
-// Small helpers for calling the core's operations from tests.
+// Small functions for calling the core's operations from tests.
 #pragma once
 
 #include <cstdint>
