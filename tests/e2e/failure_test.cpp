@@ -1,0 +1,122 @@
+// Fatal errors: the message, its number and place, the exit code, and what is
+// left in the directory. Runs without a controlling terminal, so the message
+// comes on standard error. Where the suite runs as root the program runs as an
+// unprivileged user, so that the modes below count.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "tests/e2e/program_run.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Files = std::map<std::string, std::string>;  // name -> contents ("->" target for a link)
+
+std::string Message(int error, int place) {
+  return "\nError " + std::to_string(error) + "  at pgm-ctr: " + std::to_string(place) + " \n";
+}
+
+const std::string kRecords = Record("first record") + Record("second record");
+const std::string kOldNote = "old note\r\n";
+
+// What the directory holds, links shown by their targets.
+Files Holdings(const fs::path& directory) {
+  Files files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename();
+    files[name] = entry.is_symlink() ? "->" + fs::read_symlink(entry.path()).string() : ReadFile(entry.path());
+  }
+  return files;
+}
+
+struct FailureCase {
+  const char* name;
+  const char* clock;
+  Files before;                  // made before the run
+  std::vector<std::string> readOnly;  // names made mode 0444; "." for the directory (0555)
+  int error;
+  int place;
+  Files after;
+};
+
+void PrintTo(const FailureCase& example, std::ostream* out) { *out << example.name; }
+
+class FatalError : public ::testing::TestWithParam<FailureCase> {
+ protected:
+  TempDirectory directory_;
+};
+
+TEST_P(FatalError, EndsTheRun) {
+  const FailureCase& example = GetParam();
+  for (const auto& [name, contents] : example.before) {
+    if (contents.rfind("->", 0) == 0) {
+      fs::create_symlink(contents.substr(2), directory_ / name);
+    } else {
+      WriteFile(directory_ / name, contents);
+    }
+  }
+  for (const std::string& name : example.readOnly) {
+    ASSERT_EQ(chmod((directory_ / name).c_str(), name == "." ? 0555 : 0444), 0);
+  }
+
+  const RunResult result = RunHello(directory_.path(), RunOptions().At(example.clock));
+
+  EXPECT_EQ(result.exitCode, example.error);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, Message(example.error, example.place));
+  EXPECT_EQ(Holdings(directory_.path()), example.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FatalError,
+    ::testing::Values(
+        FailureCase{"ReadOnlyMessageFile", "2026-12-22 10:00:30", {{"message", kRecords}}, {"message"},
+                    75, 27, {{"message", kRecords}}},
+        FailureCase{"ReadOnlyNote", "2026-12-22 10:00:30", {{"message", kRecords}, {"hello.bb", kOldNote}},
+                    {"hello.bb"}, 75, 145, {{"message", kRecords}, {"hello.bb", kOldNote}}},
+        FailureCase{"MissingMessageInDirectoryThatMayNotBeWritten", "2026-12-22 10:00:30", {}, {"."}, 75, 27, {}},
+        FailureCase{"NoteNotMadeInDirectoryThatMayNotBeWritten", "2026-12-22 10:00:30", {{"message", kRecords}},
+                    {"."}, 75, 145, {{"message", kRecords}}},
+        FailureCase{"FullDiskAtNight", "2026-12-22 01:30:00", {{"message", kRecords}, {"hello.bb", "->/dev/full"}},
+                    {}, 61, 244, {{"message", kRecords}, {"hello.bb", "->/dev/full"}}},
+        FailureCase{"FullDiskInTheMorning", "2026-12-22 05:00:00",
+                    {{"message", kRecords}, {"hello.bb", "->/dev/full"}}, {}, 61, 315,
+                    {{"message", kRecords}, {"hello.bb", "->/dev/full"}}},
+        FailureCase{"FullDiskByDay", "2026-12-22 12:00:00", {{"message", kRecords}, {"hello.bb", "->/dev/full"}},
+                    {}, 61, 386, {{"message", kRecords}, {"hello.bb", "->/dev/full"}}},
+        FailureCase{"FullDiskInTheEvening", "2026-12-22 19:45:00",
+                    {{"message", kRecords}, {"hello.bb", "->/dev/full"}}, {}, 61, 457,
+                    {{"message", kRecords}, {"hello.bb", "->/dev/full"}}},
+        FailureCase{"FullDiskLateAtNight", "2026-12-22 23:59:59", {{"message", kRecords}, {"hello.bb", "->/dev/full"}},
+                    {}, 61, 244, {{"message", kRecords}, {"hello.bb", "->/dev/full"}}},
+        // A path through something that is not a directory is not found.
+        FailureCase{"MessagePathThroughAFile", "2026-12-22 10:00:30",
+                    {{"plain", "x"}, {"message", "->plain/message"}}, {}, 76, 27,
+                    {{"plain", "x"}, {"message", "->plain/message"}}},
+        FailureCase{"NotePathThroughAFile", "2026-12-22 10:00:30",
+                    {{"plain", "x"}, {"message", kRecords}, {"hello.bb", "->plain/hello.bb"}}, {}, 76, 145,
+                    {{"plain", "x"}, {"message", kRecords}, {"hello.bb", "->plain/hello.bb"}}}),
+    [](const ::testing::TestParamInfo<FailureCase>& test) { return std::string(test.param.name); });
+
+// A path through a directory that does not exist is "path not found" (76) as
+// well; the host answers "file not found" (53) when the missing directory lies
+// behind a symbolic link. Enable when that is settled.
+TEST(FatalErrorPath, MessagePathThroughAMissingDirectory) {
+  TempDirectory directory;
+  fs::create_symlink("missing/message", directory / "message");
+  const RunResult result = RunHello(directory.path());
+  EXPECT_EQ(result.exitCode, 76);
+  EXPECT_EQ(result.err, Message(76, 27));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,284 @@
+// Normal runs: the note that hello writes for a given message file and time.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/note_model.h"
+#include "tests/e2e/program_run.h"
+
+namespace e2e {
+namespace {
+
+using note_model::Draw;
+using note_model::RecordCount;
+using note_model::RecordNumber;
+using note_model::TickCount;
+
+// A local time of 2026-12-22, to the microsecond.
+struct Moment {
+  int hour = 10;
+  int minute = 0;
+  int second = 30;
+  int microsecond = 0;
+
+  std::string Clock() const {
+    char text[64];
+    snprintf(text, sizeof text, "2026-12-22 %02d:%02d:%02d.%06d", hour, minute, second, microsecond);
+    return text;
+  }
+  uint32_t Ticks() const { return TickCount(hour, minute, second, microsecond); }
+  std::string Greeting() const { return note_model::Greeting(hour, minute); }
+};
+
+std::string Records(int count) {
+  std::string contents;
+  for (int index = 1; index <= count; ++index) {
+    contents += Record("Record " + std::to_string(index) + " of " + std::to_string(count) + ": " +
+                       std::string(static_cast<size_t>(index % 50), static_cast<char>('a' + index % 26)));
+  }
+  return contents;
+}
+
+// The note expected for `contents` at `moment`, and the record it holds.
+uint64_t ExpectedRecord(uint64_t fileLength, const Moment& moment) {
+  return RecordNumber(Draw(moment.Ticks()), RecordCount(fileLength));
+}
+std::string ExpectedNote(const std::string& contents, const Moment& moment) {
+  const uint64_t number = ExpectedRecord(contents.size(), moment);
+  return note_model::Note(moment.Greeting(), note_model::RecordBytes(contents, number));
+}
+
+void ExpectQuietSuccess(const RunResult& result) {
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+}
+
+class HelloRun : public ::testing::Test {
+ protected:
+  TempDirectory directory_;
+};
+
+// The model of the draw against known values of the rules.
+TEST(NoteModel, MatchesKnownDraws) {
+  EXPECT_EQ(RecordNumber(Draw(0), 12345.0f), 1u);
+  EXPECT_EQ(Draw(1000), 1762240834u);
+  EXPECT_EQ(RecordNumber(Draw(1000), 1.25f), 2u);
+  EXPECT_EQ(RecordNumber(Draw(1000), 10.0f), 9u);
+  EXPECT_EQ(RecordNumber(Draw(1000), 100.0f), 83u);
+  EXPECT_EQ(Draw(1), 939592675u);
+  EXPECT_EQ(RecordNumber(Draw(1), 3.0f), 2u);
+  EXPECT_EQ(RecordNumber(Draw(1), 10.0f), 5u);
+  EXPECT_EQ(RecordNumber(Draw(1), 100.0f), 44u);
+  EXPECT_EQ(RecordNumber(1717986918, RecordCount(100)), 1u);
+  EXPECT_EQ(RecordNumber(1717986919, RecordCount(100)), 2u);
+  EXPECT_EQ(RecordCount(80ull * 16777217), 16777216.0f);
+  EXPECT_EQ(TickCount(0, 0, 54, 950000), 1000u);
+  EXPECT_EQ(TickCount(0, 0, 0, 60000), 1u);
+}
+
+TEST_F(HelloRun, MissingMessageFileIsCreatedEmpty) {
+  const Moment moment;
+  ExpectQuietSuccess(RunHello(directory_.path(), RunOptions().At(moment.Clock())));
+  EXPECT_EQ(DirectoryNames(directory_.path()), (std::vector<std::string>{"hello.bb", "message"}));
+  EXPECT_EQ(ReadFile(directory_ / "message"), "");
+  EXPECT_EQ(ReadFile(directory_ / "hello.bb"), "GOOD DAY ! :\r\n" + std::string(80, '\0') + "\r\n \r\n");
+}
+
+// The greeting of each day period, at the first and last minute of each.
+struct GreetingCase {
+  int hour;
+  int minute;
+  const char* greeting;
+};
+
+void PrintTo(const GreetingCase& example, std::ostream* out) {
+  *out << example.hour << ":" << example.minute << " " << example.greeting;
+}
+
+class GreetingByTime : public HelloRun, public ::testing::WithParamInterface<GreetingCase> {};
+
+TEST_P(GreetingByTime, OpensTheNote) {
+  const Moment moment{GetParam().hour, GetParam().minute, 59, 999999};
+  const std::string message = Records(7);
+  WriteFile(directory_ / "message", message);
+  ExpectQuietSuccess(RunHello(directory_.path(), RunOptions().At(moment.Clock())));
+  const std::string note = ReadFile(directory_ / "hello.bb");
+  EXPECT_EQ(note.substr(0, note.find("\r\n")), GetParam().greeting);
+  EXPECT_EQ(note, ExpectedNote(message, moment));
+}
+
+INSTANTIATE_TEST_SUITE_P(DayPeriods, GreetingByTime,
+                         ::testing::Values(GreetingCase{0, 0, "GOOD NIGHT ! :"}, GreetingCase{2, 59, "GOOD NIGHT ! :"},
+                                           GreetingCase{3, 0, "GOOD MORNING ! :"},
+                                           GreetingCase{7, 59, "GOOD MORNING ! :"},
+                                           GreetingCase{8, 0, "GOOD DAY ! :"}, GreetingCase{14, 59, "GOOD DAY ! :"},
+                                           GreetingCase{15, 0, "GOOD EVENING ! :"},
+                                           GreetingCase{20, 59, "GOOD EVENING ! :"},
+                                           GreetingCase{21, 0, "GOOD NIGHT ! :"},
+                                           GreetingCase{23, 59, "GOOD NIGHT ! :"}),
+                         [](const ::testing::TestParamInfo<GreetingCase>& test) {
+                           char name[16];
+                           snprintf(name, sizeof name, "At%02d%02d", test.param.hour, test.param.minute);
+                           return std::string(name);
+                         });
+
+// Message files and moments: the note holds exactly the record the draw picks.
+struct NoteCase {
+  const char* name;
+  std::string message;
+  Moment moment;
+  uint64_t record = 0;  // the record the rules give, where a known value is at hand (0: none)
+};
+
+void PrintTo(const NoteCase& example, std::ostream* out) {
+  *out << example.name << " (" << example.message.size() << " bytes at " << example.moment.Clock() << ")";
+}
+
+class NoteByMessage : public HelloRun, public ::testing::WithParamInterface<NoteCase> {};
+
+TEST_P(NoteByMessage, HoldsTheDrawnRecord) {
+  const NoteCase& example = GetParam();
+  WriteFile(directory_ / "message", example.message);
+  ExpectQuietSuccess(RunHello(directory_.path(), RunOptions().At(example.moment.Clock())));
+  if (example.record != 0) {
+    EXPECT_EQ(ExpectedRecord(example.message.size(), example.moment), example.record);
+  }
+  EXPECT_EQ(ReadFile(directory_ / "hello.bb"), ExpectedNote(example.message, example.moment));
+  EXPECT_EQ(ReadFile(directory_ / "message"), example.message);
+}
+
+const std::string kControlRecord = [] {
+  std::string record = "CR\r LF\n EOF\x1a NUL";
+  record += '\0';
+  record += " high\xff\x80 end";
+  return Record(record);
+}();
+
+const Moment kTick0{0, 0, 0, 0};
+const Moment kTick1{0, 0, 0, 60000};
+const Moment kTick1000{0, 0, 54, 950000};
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, NoteByMessage,
+    ::testing::Values(
+        NoteCase{"EmptyFile", "", {}, 1},
+        NoteCase{"OneRecord", Record("Have a fine day."), {}, 1},
+        NoteCase{"ShortLastRecordNotDrawn", Record("first") + std::string(20, 'x'), kTick1, 1},
+        NoteCase{"ShortLastRecordDrawn", Record("first") + std::string(20, 'x'), kTick1000, 2},
+        NoteCase{"ControlBytesKept", kControlRecord, {}, 1},
+        NoteCase{"ControlBytesInSecondRecord", Record("first") + kControlRecord, kTick1000, 2},
+        NoteCase{"TickZero", Records(37), kTick0, 1},
+        NoteCase{"ThreeAtTick1", Records(3), kTick1, 2},
+        NoteCase{"TenAtTick1", Records(10), kTick1, 5},
+        NoteCase{"HundredAtTick1", Records(100), kTick1, 44},
+        NoteCase{"TenAtTick1000", Records(10), kTick1000, 9},
+        NoteCase{"HundredAtTick1000", Records(100), kTick1000, 83},
+        NoteCase{"Night", Records(37), {1, 12, 5, 250000}},
+        NoteCase{"Morning", Records(37), {6, 45, 0, 0}},
+        NoteCase{"Day", Records(37), {12, 0, 1, 500000}},
+        NoteCase{"Evening", Records(37), {18, 30, 15, 0}},
+        NoteCase{"LateNight", Records(37), {23, 59, 59, 990000}},
+        NoteCase{"ManyRecords", Records(1000), {9, 17, 42, 123456}}),
+    [](const ::testing::TestParamInfo<NoteCase>& test) { return std::string(test.param.name); });
+
+// The drawn record of a file of 16,777,217 records (N rounds to 16,777,216): the
+// file is sparse, with marked records only where the draw must land and beside it.
+TEST_F(HelloRun, SparseFileOfManyRecords) {
+  constexpr off_t kLength = off_t{80} * 16777217;
+  const Moment moment{15, 42, 7, 300000};
+  const uint64_t number = ExpectedRecord(static_cast<uint64_t>(kLength), moment);
+  ASSERT_GT(number, 1u);
+  ASSERT_LT(number, 16777217u);
+  const int file = open((directory_ / "message").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(ftruncate(file, kLength), 0);
+  for (const uint64_t marked : {number - 1, number, number + 1}) {
+    const std::string record = Record("record " + std::to_string(marked));
+    ASSERT_EQ(pwrite(file, record.data(), record.size(), static_cast<off_t>((marked - 1) * 80)), 80);
+  }
+  close(file);
+  struct stat status {};
+  ASSERT_EQ(stat((directory_ / "message").c_str(), &status), 0);
+  ASSERT_LT(status.st_blocks * 512, off_t{1} << 20) << "the message file must stay sparse";
+
+  ExpectQuietSuccess(RunHello(directory_.path(), RunOptions().At(moment.Clock())));
+  EXPECT_EQ(ReadFile(directory_ / "hello.bb"),
+            note_model::Note(moment.Greeting(), Record("record " + std::to_string(number))));
+}
+
+TEST_F(HelloRun, LongerOldNoteIsReplaced) {
+  const Moment moment{7, 30, 0, 0};
+  const std::string message = Records(5);
+  WriteFile(directory_ / "message", message);
+  WriteFile(directory_ / "hello.bb", std::string(5000, 'o'));
+  ExpectQuietSuccess(RunHello(directory_.path(), RunOptions().At(moment.Clock())));
+  EXPECT_EQ(ReadFile(directory_ / "hello.bb"), ExpectedNote(message, moment));
+}
+
+// Names are matched without regard to case; only a file that has to be made
+// gets a lower-case name.
+struct NameCase {
+  const char* messageName;
+  const char* oldNoteName;  // an existing note to be replaced, or nullptr
+  std::vector<std::string> namesAfter;
+  const char* noteName;
+};
+
+void PrintTo(const NameCase& example, std::ostream* out) {
+  *out << example.messageName << (example.oldNoteName != nullptr ? std::string(" and ") + example.oldNoteName : "");
+}
+
+class NameByCase : public HelloRun, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(NameByCase, FindsTheFileItHas) {
+  const Moment moment{20, 15, 0, 0};
+  const std::string message = Records(9);
+  WriteFile(directory_ / GetParam().messageName, message);
+  if (GetParam().oldNoteName != nullptr) WriteFile(directory_ / GetParam().oldNoteName, std::string(300, 'o'));
+  ExpectQuietSuccess(RunHello(directory_.path(), RunOptions().At(moment.Clock())));
+  EXPECT_EQ(DirectoryNames(directory_.path()), GetParam().namesAfter);
+  EXPECT_EQ(ReadFile(directory_ / GetParam().noteName), ExpectedNote(message, moment));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameByCase,
+    ::testing::Values(NameCase{"MESSAGE", nullptr, {"MESSAGE", "hello.bb"}, "hello.bb"},
+                      NameCase{"Message", "HELLO.BB", {"HELLO.BB", "Message"}, "HELLO.BB"},
+                      NameCase{"message", "Hello.Bb", {"Hello.Bb", "message"}, "Hello.Bb"}));
+
+// The settings of the environment change nothing in the note on this host.
+class NoteBySetting : public HelloRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NoteBySetting, IsTheSame) {
+  const Moment moment{16, 5, 12, 0};
+  const std::string message = Records(23);
+  WriteFile(directory_ / "message", message);
+  ExpectQuietSuccess(RunHello(directory_.path(), RunOptions().At(moment.Clock()).With(GetParam())));
+  EXPECT_EQ(ReadFile(directory_ / "hello.bb"), ExpectedNote(message, moment));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, NoteBySetting,
+                         ::testing::Values("87=F", "87=Y", "87=True", "87=", "CGASNOWCHK=T", "CGASNOWCHK=F"));
+
+// A directory that may not be written: an existing note is still replaced.
+TEST_F(HelloRun, OldNoteReplacedInDirectoryThatMayNotBeWritten) {
+  const Moment moment{11, 11, 11, 0};
+  const std::string message = Records(4);
+  WriteFile(directory_ / "message", message);
+  WriteFile(directory_ / "hello.bb", std::string(1000, 'o'));
+  ASSERT_EQ(chmod(directory_.path().c_str(), 0555), 0);
+  ExpectQuietSuccess(RunHello(directory_.path(), RunOptions().At(moment.Clock())));
+  EXPECT_EQ(ReadFile(directory_ / "hello.bb"), ExpectedNote(message, moment));
+}
+
+}  // namespace
+}  // namespace e2e

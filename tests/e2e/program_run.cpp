@@ -1,0 +1,232 @@
+#include "tests/e2e/program_run.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#ifndef HELLO_PROGRAM
+#error "HELLO_PROGRAM must name the built program"
+#endif
+#ifndef HELLO_FAKETIME_LIBRARY
+#define HELLO_FAKETIME_LIBRARY ""
+#endif
+
+namespace e2e {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool RunningAsRoot() { return geteuid() == 0; }
+
+[[noreturn]] void Fail(const std::string& what) {
+  throw std::runtime_error(what + ": " + std::string(strerror(errno)));
+}
+
+// Every entry below `directory` and the directory itself, to the unprivileged
+// user; symbolic links themselves, never what they point to.
+void HandOver(const fs::path& directory) {
+  if (!RunningAsRoot()) return;
+  if (lchown(directory.c_str(), kUnprivilegedId, kUnprivilegedId) != 0) Fail("lchown " + directory.string());
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory)) {
+    if (lchown(entry.path().c_str(), kUnprivilegedId, kUnprivilegedId) != 0) Fail("lchown " + entry.path().string());
+  }
+}
+
+double Seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+void CloseIfOpen(int& descriptor) {
+  if (descriptor >= 0) close(descriptor);
+  descriptor = -1;
+}
+
+}  // namespace
+
+TempDirectory::TempDirectory() {
+  const char* base = getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/hello-e2e-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
+  path_ = pattern;
+}
+
+TempDirectory::~TempDirectory() {
+  std::error_code ignored;
+  // Directories made read-only by a test must take their entries' removal.
+  chmod(path_.c_str(), 0700);
+  for (fs::recursive_directory_iterator it(path_, ignored), end; !ignored && it != end; it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored)) chmod(it->path().c_str(), 0700);
+  }
+  fs::remove_all(path_, ignored);
+}
+
+std::string FakeTimeLibrary() {
+  const std::string configured = HELLO_FAKETIME_LIBRARY;
+  if (!configured.empty() && access(configured.c_str(), R_OK) == 0) return configured;
+  const char* fallback = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+  return access(fallback, R_OK) == 0 ? fallback : "";
+}
+
+Running StartHello(const fs::path& directory, const RunOptions& options) {
+  const std::string fakeTime = FakeTimeLibrary();
+  if (fakeTime.empty()) throw std::runtime_error("libfaketime.so.1 not found: apt-get install -y faketime");
+  HandOver(directory);
+
+  // Everything the child needs is made before the fork.
+  const std::string program = HELLO_PROGRAM;
+  std::vector<std::string> environment = {
+      "TZ=UTC",
+      "FAKETIME=" + options.clock,
+      "LD_PRELOAD=" + fakeTime,
+      // The preload comes before the sanitizer runtime in sanitized builds.
+      "ASAN_OPTIONS=verify_asan_link_order=0",
+  };
+  environment.insert(environment.end(), options.extraEnvironment.begin(), options.extraEnvironment.end());
+  std::vector<char*> environmentPointers;
+  for (std::string& entry : environment) environmentPointers.push_back(entry.data());
+  environmentPointers.push_back(nullptr);
+  std::string argument0 = "hello";
+  char* arguments[] = {argument0.data(), nullptr};
+  const std::string workDirectory = directory.string();
+  const bool dropPrivileges = RunningAsRoot();
+
+  int outPipe[2];
+  int errPipe[2];
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) Fail("pipe2");
+
+  Running running;
+  if (options.terminal == TerminalMode::Pseudo) {
+    running.pid = forkpty(&running.terminal, nullptr, nullptr, nullptr);
+  } else {
+    running.pid = fork();
+  }
+  if (running.pid < 0) Fail("fork");
+
+  if (running.pid == 0) {
+    if (options.terminal == TerminalMode::None) {
+      setsid();
+      const int nothing = open("/dev/null", O_RDONLY);
+      if (nothing < 0 || dup2(nothing, STDIN_FILENO) < 0) _exit(126);
+    }
+    if (dup2(outPipe[1], STDOUT_FILENO) < 0 || dup2(errPipe[1], STDERR_FILENO) < 0) _exit(126);
+    if (chdir(workDirectory.c_str()) != 0) _exit(126);
+    if (dropPrivileges) {
+      if (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 || setuid(kUnprivilegedId) != 0) _exit(126);
+    }
+    execve(program.c_str(), arguments, environmentPointers.data());
+    _exit(127);
+  }
+
+  close(outPipe[1]);
+  close(errPipe[1]);
+  running.out = outPipe[0];
+  running.err = errPipe[0];
+  return running;
+}
+
+RunResult FinishHello(Running& running, double seconds) {
+  RunResult result;
+  const double deadline = Seconds() + seconds;
+  bool killed = false;
+  std::string screen;
+  for (;;) {
+    pollfd watched[3];
+    std::string* sinks[3];
+    int* owners[3];
+    nfds_t count = 0;
+    for (auto [descriptor, sink] : {std::pair{&running.out, &result.out}, std::pair{&running.err, &result.err},
+                                    std::pair{&running.terminal, &screen}}) {
+      if (*descriptor < 0) continue;
+      watched[count] = pollfd{*descriptor, POLLIN, 0};
+      sinks[count] = sink;
+      owners[count] = descriptor;
+      ++count;
+    }
+    if (count == 0) break;
+    const double left = deadline - Seconds();
+    if (left <= 0) {
+      if (!killed) kill(running.pid, SIGKILL);
+      killed = true;
+      for (nfds_t index = 0; index < count; ++index) CloseIfOpen(*owners[index]);
+      break;
+    }
+    const int ready = poll(watched, count, static_cast<int>(left * 1000) + 1);
+    if (ready < 0 && errno != EINTR) Fail("poll");
+    for (nfds_t index = 0; index < count && ready > 0; ++index) {
+      if (watched[index].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = read(watched[index].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[index]->append(buffer, static_cast<size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        CloseIfOpen(*owners[index]);  // end of file, or EIO once the terminal's last user is gone
+      }
+    }
+  }
+  int status = 0;
+  while (waitpid(running.pid, &status, 0) < 0) {
+    if (errno != EINTR) Fail("waitpid");
+  }
+  running.pid = -1;
+  if (WIFEXITED(status) && !killed) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  for (char c : screen) {
+    if (c != '\r') result.screen.push_back(c);
+  }
+  return result;
+}
+
+RunResult RunHello(const fs::path& directory, const RunOptions& options) {
+  Running running = StartHello(directory, options);
+  return FinishHello(running);
+}
+
+std::string ReadFile(const fs::path& path) {
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) Fail("cannot read " + path.string());
+  std::string contents;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(file, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    contents.append(buffer, static_cast<size_t>(got));
+  }
+  close(file);
+  return contents;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::vector<std::string> DirectoryNames(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Record(const std::string& text) {
+  if (text.size() > 80) throw std::invalid_argument("a record holds 80 bytes");
+  return text + std::string(80 - text.size(), ' ');
+}
+
+}  // namespace e2e

@@ -1,0 +1,95 @@
+// Running the built program in a directory of its own, with the clock fixed by
+// libfaketime, its output captured, and (where the suite runs as root) as an
+// unprivileged user so that file permissions count.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+// The user the runs are made as when the suite itself runs as root.
+constexpr uid_t kUnprivilegedId = 65534;
+
+enum class TerminalMode {
+  None,    // no controlling terminal (setsid); stdin from /dev/null
+  Pseudo,  // a pseudo-terminal as the controlling terminal; stdout/stderr still captured
+};
+
+struct RunOptions {
+  std::string clock = "2026-12-22 10:00:30";  // local time, frozen (TZ=UTC)
+  TerminalMode terminal = TerminalMode::None;
+  std::vector<std::string> extraEnvironment;  // NAME=value
+
+  RunOptions& At(std::string localTime) {
+    clock = std::move(localTime);
+    return *this;
+  }
+  RunOptions& On(TerminalMode mode) {
+    terminal = mode;
+    return *this;
+  }
+  RunOptions& With(std::string setting) {
+    extraEnvironment.push_back(std::move(setting));
+    return *this;
+  }
+};
+
+struct RunResult {
+  int exitCode = -1;    // the exit status, or -1 when the program did not exit by itself
+  int signal = 0;       // the signal that ended it, if any
+  std::string out;      // standard output
+  std::string err;      // standard error
+  std::string screen;   // what reached the pseudo-terminal (carriage returns removed)
+};
+
+// A fresh directory, removed with all it holds at the end of the test.
+class TempDirectory {
+ public:
+  TempDirectory();
+  ~TempDirectory();
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The libfaketime preload library, or an empty string when it is not installed.
+std::string FakeTimeLibrary();
+
+// Runs hello in `directory` and waits for it. When the suite runs as root, the
+// directory and all in it are handed to the unprivileged user first and the
+// program runs as that user.
+RunResult RunHello(const std::filesystem::path& directory, const RunOptions& options = {});
+
+// A run in progress: its process and the ends of its output that the test reads.
+struct Running {
+  pid_t pid = -1;
+  int out = -1;
+  int err = -1;
+  int terminal = -1;  // the pseudo-terminal's master side, in TerminalMode::Pseudo
+};
+
+// Starts hello in `directory` without waiting for it.
+Running StartHello(const std::filesystem::path& directory, const RunOptions& options = {});
+// Collects the output of a started run and waits for it to end; a run still going
+// after `seconds` is killed.
+RunResult FinishHello(Running& running, double seconds = 20.0);
+
+// Files and records.
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+std::vector<std::string> DirectoryNames(const std::filesystem::path& directory);
+
+// Blanks to fill `text` up to 80 bytes.
+std::string Record(const std::string& text);
+
+}  // namespace e2e
