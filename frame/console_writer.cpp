@@ -109,9 +109,7 @@ void ConsoleStart(const ConsoleSetup& setup) {
   ConsoleUseMessageAttribute();
 }
 
-void ConsoleStartAtCursor(bool snowAvoidance) {
-  const platform::VideoModeInfo video = platform::ReadVideoMode();
-  const platform::CursorState cursor = platform::ReadCursor(video.page);
+void ConsoleStartAt(const platform::VideoModeInfo& video, const platform::CursorState& cursor, bool snowAvoidance) {
   ConsoleSetup setup;
   setup.videoMode = video.mode;
   setup.columns = video.columns;
@@ -120,6 +118,11 @@ void ConsoleStartAtCursor(bool snowAvoidance) {
   setup.column = cursor.column;
   setup.snowAvoidance = snowAvoidance;
   ConsoleStart(setup);
+}
+
+void ConsoleStartAtCursor(bool snowAvoidance) {
+  const platform::VideoModeInfo video = platform::ReadVideoMode();
+  ConsoleStartAt(video, platform::ReadCursor(video.page), snowAvoidance);
 }
 
 void ConsoleUseMessageAttribute() {

@@ -9,6 +9,8 @@
 
 #include <stdint.h>
 
+#include "platform/platform.h"
+
 struct ConsoleSetup {
   uint8_t videoMode = 3;
   uint8_t columns = 80;
@@ -20,6 +22,8 @@ struct ConsoleSetup {
 
 // Starts the writer at a position (StartUp, step 6).
 void ConsoleStart(const ConsoleSetup& setup);
+// Starts it at a cursor in a video mode, as the BIOS reported them.
+void ConsoleStartAt(const platform::VideoModeInfo& video, const platform::CursorState& cursor, bool snowAvoidance);
 // Starts it at the BIOS cursor of the active page: the start-up messages come
 // before StartUp has read the display state.
 void ConsoleStartAtCursor(bool snowAvoidance);

@@ -33,15 +33,7 @@ void SaveDisplayState(bool snowAvoidance) {
   gSavedDisplay.column = cursor.column;
   gSavedDisplay.cursorShape = NormaliseCursorShape(cursor.shape, video.mode);
   platform::SetCursorShape(static_cast<uint16_t>(gSavedDisplay.cursorShape | kCursorOffBit));
-
-  ConsoleSetup setup;
-  setup.videoMode = video.mode;
-  setup.columns = video.columns;
-  setup.page = video.page;
-  setup.row = cursor.row;
-  setup.column = cursor.column;
-  setup.snowAvoidance = snowAvoidance;
-  ConsoleStart(setup);
+  ConsoleStartAt(video, cursor, snowAvoidance);
 }
 
 void LoadDefaultPalette() {
