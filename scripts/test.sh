@@ -22,11 +22,9 @@ run cmake --preset sanitize
 run cmake --build --preset sanitize
 run ctest --preset sanitize
 
-if [ -f platform/dos/CMakeLists.txt ]; then
-  run cmake --preset dos
-  run cmake --build --preset dos
-  run bash tests/dos/run_dos_tests.sh
-fi
+run cmake --preset dos
+run cmake --build --preset dos
+run bash tests/dos/run_dos_tests.sh
 
 if [ $status -ne 0 ]; then
   echo "Some tests failed." >&2
