@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/require-packages.sh
-require_packages cmake ninja-build g++ libgtest-dev faketime dosbox
+require_packages cmake ninja-build g++ libgtest-dev faketime dosbox python3
 
 status=0
 run() {
