@@ -13,7 +13,6 @@ namespace {
 Channel* gOldest = nullptr;
 Text* gBoundTexts = nullptr;  // every text bound by BindRecordText, chained
 
-constexpr uint8_t kMoveFromStart = 0, kMoveFromEnd = 2;
 constexpr uint8_t kEndOfFileByte = 0x1A;
 constexpr uint16_t kInputRecordBytes = 128;
 
@@ -29,11 +28,9 @@ constexpr ModeRow kModeTable[] = {
 
 constexpr char kDeviceNames[8][6] = {"KYBD:", "SCRN:", "NULL:", "LPT1:", "LPT2:", "LPT3:", "COM1:", "COM2:"};
 
-uint8_t UpperCase(uint8_t byte) { return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - 'a' + 'A') : byte; }
-
 const ModeRow* SelectMode(const Text& modeText) {
   if (modeText.length == 0) return nullptr;
-  const uint8_t letter = UpperCase(modeText.bytes[0]);
+  const uint8_t letter = AsciiUpperCase(modeText.bytes[0]);
   for (const ModeRow& row : kModeTable) {
     if (row.letter == letter) return &row;
   }
@@ -124,7 +121,7 @@ void OpenChannel(const Text& modeText, int16_t number, const Text& name, int16_t
   // 2. Name: its first 255 characters, upper case, ended with a zero byte.
   char dosName[kLongestNameBytes + 1];
   const uint16_t nameLength = name.length < kLongestNameBytes ? name.length : kLongestNameBytes;
-  for (uint16_t index = 0; index < nameLength; ++index) dosName[index] = static_cast<char>(UpperCase(name.bytes[index]));
+  for (uint16_t index = 0; index < nameLength; ++index) dosName[index] = static_cast<char>(AsciiUpperCase(name.bytes[index]));
   dosName[nameLength] = 0;
   if (nameLength == 0) RaiseError(kErrorBadFileName);
 

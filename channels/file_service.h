@@ -42,6 +42,12 @@ FileOutcome FileServiceCall(const FileRequest& request);
 uint16_t TranslateDosError(uint16_t dosErrorCode);
 uint16_t TranslateCriticalError(uint8_t criticalErrorCode);
 
+// The methods of a file-pointer move (42h): from the start, the current position
+// or the end of the file.
+constexpr uint8_t kMoveFromStart = 0;
+constexpr uint8_t kMoveFromCurrent = 1;
+constexpr uint8_t kMoveFromEnd = 2;
+
 // Requests as the channels make them.
 FileRequest CreateRequest(const char* name);
 FileRequest OpenRequest(const char* name, uint8_t accessCode);

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint8_t kMoveFromStart = 0, kMoveFromCurrent = 1, kMoveFromEnd = 2;
-
 Channel* FindOrRaise(int16_t number) {
   Channel* channel = FindChannel(number);
   if (channel == nullptr) RaiseError(kErrorBadChannel);

@@ -2,13 +2,9 @@
 // its end: only the first bytes of each entry are compared.
 #include "frame/environment_lookup.h"
 
+#include "frame/text.h"
+
 #include "platform/platform.h"
-
-namespace {
-
-uint8_t UpperCase(uint8_t byte) { return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - 'a' + 'A') : byte; }
-
-}  // namespace
 
 Setting LookUpSetting(const char* name) {
   const uint16_t size = platform::EnvironmentSizeBytes();
@@ -24,7 +20,7 @@ Setting LookUpSetting(const char* name) {
       const uint8_t after = at < size ? platform::EnvironmentByte(at) : 0;
       if (after == 0) return Setting::Missing;  // the name alone
       if (after == '=' || after == ' ') {
-        const uint8_t value = at + 1 < size ? UpperCase(platform::EnvironmentByte(static_cast<uint16_t>(at + 1))) : 0;
+        const uint8_t value = at + 1 < size ? AsciiUpperCase(platform::EnvironmentByte(static_cast<uint16_t>(at + 1))) : 0;
         if (value == 'T' || value == 'Y') return Setting::Yes;
         if (value == 'F') return Setting::No;
         return Setting::Missing;

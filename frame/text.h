@@ -10,6 +10,11 @@
 
 constexpr uint16_t kLongestTextBytes = 32767;
 
+// Upper case as DOS names and settings use it: only a to z change.
+constexpr uint8_t AsciiUpperCase(uint8_t byte) {
+  return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - 'a' + 'A') : byte;
+}
+
 struct Text {
   const uint8_t* bytes = nullptr;
   uint16_t length = 0;
