@@ -7,6 +7,8 @@
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -43,6 +45,30 @@ void HandOver(const fs::path& directory) {
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory)) {
     if (lchown(entry.path().c_str(), kUnprivilegedId, kUnprivilegedId) != 0) Fail("lchown " + entry.path().string());
   }
+}
+
+// The program as a file in memory that the unprivileged user may run: the build
+// may lie where that user cannot reach. Made once per process; read-only, as a
+// file open for writing cannot be run.
+int ProgramImage() {
+  static const int image = [] {
+    const int source = open(HELLO_PROGRAM, O_RDONLY | O_CLOEXEC);
+    if (source < 0) Fail("open " HELLO_PROGRAM);
+    const int copy = memfd_create("hello", MFD_CLOEXEC);
+    if (copy < 0) Fail("memfd_create");
+    struct stat status {};
+    if (fstat(source, &status) != 0) Fail("fstat " HELLO_PROGRAM);
+    off_t offset = 0;
+    while (offset < status.st_size) {
+      if (sendfile(copy, source, &offset, static_cast<size_t>(status.st_size - offset)) <= 0) Fail("sendfile");
+    }
+    close(source);
+    const int readOnly = open(("/proc/self/fd/" + std::to_string(copy)).c_str(), O_RDONLY | O_CLOEXEC);
+    if (readOnly < 0) Fail("reopening the program's copy");
+    close(copy);
+    return readOnly;
+  }();
+  return image;
 }
 
 // Removes the files libfaketime keeps for process `pid` and answers which there were.
@@ -131,6 +157,7 @@ Running StartHello(const fs::path& directory, const RunOptions& options) {
   char* arguments[] = {argument0.data(), nullptr};
   const std::string workDirectory = directory.string();
   const bool dropPrivileges = RunningAsRoot();
+  const int image = dropPrivileges ? ProgramImage() : -1;
 
   int outPipe[2];
   int errPipe[2];
@@ -151,13 +178,17 @@ Running StartHello(const fs::path& directory, const RunOptions& options) {
       if (nothing < 0 || dup2(nothing, STDIN_FILENO) < 0) _exit(126);
     }
     if (dup2(outPipe[1], STDOUT_FILENO) < 0 || dup2(errPipe[1], STDERR_FILENO) < 0) _exit(126);
+    // Entered before the user changes, so the directory's path need not be within
+    // the user's reach; only the directory itself counts.
     if (chdir(workDirectory.c_str()) != 0) _exit(126);
     // Files of an earlier process of this number would make libfaketime fail.
     RemoveFakeTimeFiles(getpid());
     if (dropPrivileges) {
       if (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 || setuid(kUnprivilegedId) != 0) _exit(126);
+      fexecve(image, arguments, environmentPointers.data());
+    } else {
+      execve(program.c_str(), arguments, environmentPointers.data());
     }
-    execve(program.c_str(), arguments, environmentPointers.data());
     _exit(127);
   }
   NoteInRunLog("started", running.pid);

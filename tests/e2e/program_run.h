@@ -1,7 +1,9 @@
 // Running the built program in a directory of its own, with the clock fixed by
 // libfaketime, its output captured, and (where the suite runs as root) as an
-// unprivileged user so that file permissions count. Every run leaves /dev/shm
-// as it found it.
+// unprivileged user so that file permissions count. Runs work wherever the
+// build lies: as that user the program is started from a copy in memory, in a
+// directory entered before the user is changed, so neither path needs to be
+// within its reach. Every run leaves /dev/shm as it found it.
 #pragma once
 
 #include <sys/types.h>
