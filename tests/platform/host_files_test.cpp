@@ -26,8 +26,9 @@ constexpr uid_t kNobody = 65534;
 class HostFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/hello-host-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/hello-host-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
     directory_ = pattern;
     previous_ = fs::current_path();
     fs::current_path(directory_);
