@@ -290,7 +290,8 @@ def main() -> int:
             print(f"usage: {sys.argv[0]} HELLO.COM RUNNER.COM HOST-PROGRAM [PROBE.COM] ({path or 'a path'} not found)")
             return 2
     programs = {"HELLO.COM": hello, "RUNNER.COM": runner, "PROBE.COM": probe}
-    for program in ("dosbox", "faketime", "timeout", "runuser"):
+    # runuser (which an ordinary user's PATH may lack) only changes user for root.
+    for program in ("dosbox", "faketime", "timeout") + (("runuser",) if os.geteuid() == 0 else ()):
         if shutil.which(program) is None:
             print(f"{program} is missing")
             return 2
