@@ -6,7 +6,8 @@
 // case. A file that has to be made gets the lower-case name. POSIX failures come
 // back as DOS error codes, or as critical errors reported to the critical-error
 // handler during the request, from one table. File lengths and positions are
-// DOS's 32-bit values.
+// DOS's 32-bit values, so a file of 4 GiB or more is refused at its open, as a
+// program without large-file support is refused (EOVERFLOW): access denied.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -39,6 +40,7 @@ constexpr ErrnoRow kErrnoTable[] = {
     {EEXIST, Answer::DosError, 5},       // access denied
     {ENOSPC, Answer::DosError, 5},       // no room for a directory entry
     {EDQUOT, Answer::DosError, 5},       // no room for a directory entry
+    {EOVERFLOW, Answer::DosError, 5},    // a file too long for 32-bit positions
     {ENOENT, Answer::DosError, 2},       // file not found
     {ENOTDIR, Answer::DosError, 3},      // path not found
     {ENAMETOOLONG, Answer::DosError, 3}, // path not found
@@ -217,10 +219,23 @@ uint8_t MissingLinkTargetCode(const HostPath& path) {
   return stat(directory, &status) == 0 && S_ISDIR(status.st_mode) ? kDosFileNotFound : kDosPathNotFound;
 }
 
-FileReply Opened(int descriptor) {
+// Whether the file open on `descriptor` is longer than a 32-bit position can
+// reach.
+bool BeyondThirtyTwoBits(int descriptor) {
+  struct stat status {};
+  return fstat(descriptor, &status) == 0 && static_cast<uint64_t>(status.st_size) > UINT32_MAX;
+}
+
+// An opened file as a DOS handle. `emptied` says the open truncated it, so it
+// has no length to check.
+FileReply Opened(int descriptor, bool emptied) {
   if (descriptor > 0xFFFF) {
     close(descriptor);
     return Fail(EMFILE, kCriticalGeneralFailure);
+  }
+  if (!emptied && BeyondThirtyTwoBits(descriptor)) {
+    close(descriptor);
+    return Fail(EOVERFLOW, kCriticalGeneralFailure);
   }
   return Succeed(static_cast<uint32_t>(descriptor));
 }
@@ -247,13 +262,14 @@ FileReply OpenResolved(const char* dosName, int flags, bool create) {
     return reply;
   }
   flags |= O_CLOEXEC;
+  const bool emptied = (flags & O_TRUNC) != 0;
   char lower[kPathBytes], given[kPathBytes];
   LowerAndGiven(part, partLength, lower, given);
   const char* const names[] = {lower, given};
   for (const char* name : names) {
     path.ReplaceLastPart(name);
     const int descriptor = open(path.text, flags);
-    if (descriptor >= 0) return Opened(descriptor);
+    if (descriptor >= 0) return Opened(descriptor, emptied);
     if (errno != ENOENT) return Fail(errno, kCriticalGeneralFailure);
   }
   char found[256] = {};
@@ -261,7 +277,7 @@ FileReply OpenResolved(const char* dosName, int flags, bool create) {
   path.ReplaceLastPart(listed ? found : lower);
   if (listed || create) {
     const int descriptor = open(path.text, flags | (create ? O_CREAT : 0), 0666);
-    if (descriptor >= 0) return Opened(descriptor);
+    if (descriptor >= 0) return Opened(descriptor, emptied);
     if (errno != ENOENT) return Fail(errno, kCriticalGeneralFailure);
   }
   return NotFound(path);

@@ -7,6 +7,7 @@
 // Ctrl+Break, which it absorbs), and putting the old vector back restores what
 // they did before. Palette, timer and speaker requests do nothing.
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -56,6 +57,10 @@ struct sigaction gOldInterrupt {};
 struct sigaction gOldQuit {};
 bool gBreakHandlersInstalled = false;
 
+// How many break signals are being handled right now: inside a handler the
+// process may end only through calls that are safe there.
+volatile sig_atomic_t gSignalsInProgress = 0;
+
 volatile uint8_t gScanCode = 0;
 volatile uint8_t gKeyboardFlags = 0;
 uint8_t gSystemControl = 0;
@@ -71,10 +76,12 @@ void EnsureVectors() {
 }
 
 void OnBreakSignal(int) {
+  gSignalsInProgress = gSignalsInProgress + 1;
   // The terminal's break key arrives as the Ctrl+Break key event.
   gScanCode = kCtrlBreakMakeCode;
   gKeyboardFlags = kCtrlFlag;
   KeyboardHandler();
+  gSignalsInProgress = gSignalsInProgress - 1;
 }
 
 }  // namespace
@@ -139,7 +146,11 @@ uint16_t EnvironmentEntryEnd(uint16_t offset) {
 void EndProcess(uint8_t exitCode) {
   RestoreBreakHandlers();
   FlushTerminal();
-  _exit(exitCode);
+  // Outside a signal handler the process ends through exit, so that libraries
+  // loaded into it (a preloaded one included) run their own clean-up; the
+  // program itself registers none.
+  if (gSignalsInProgress != 0) _exit(exitCode);
+  exit(exitCode);
 }
 
 ProcessorClass ProbeProcessorClass() { return ProcessorClass::I80286OrLater; }

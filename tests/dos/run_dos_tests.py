@@ -12,9 +12,10 @@ For a note, the greeting file is compared byte for byte with what the host
 program writes, under libfaketime, for the same message file at the same time
 of day: the host's tick count for a whole second S after midnight is
 floor(S x 1,193,180 / 65,536), and dosbox derives its time of day from the tick
-count, so every time lies well inside its minute. The cases with a read-only
-file run as the unprivileged user `nobody`, as dosbox ignores permissions for
-root. Nothing is built here.
+count, so every time lies well inside its minute. Where the suite runs as
+root, the cases with a read-only file run as the unprivileged user `nobody`,
+as dosbox ignores permissions for root; run by anyone else they need no other
+user, as the modes apply to it. Nothing is built here.
 """
 import concurrent.futures
 import dataclasses
@@ -200,12 +201,13 @@ def dos_run(case: Case, programs: dict, directory: str) -> tuple[dict, bytes, st
                "-c", f"mount c {drive}", "-c", "c:", "-c", "RUN.BAT", "-c", "exit"]
     environment = dict(os.environ, HOME=home, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
     if case.read_only is not None:
+        read_only_name = "message" if case.read_only == "message" else "HELLO.BB"
+        os.chmod(os.path.join(drive, read_only_name), 0o444)
+    if case.read_only is not None and os.geteuid() == 0:
         nobody = pwd.getpwnam("nobody")
         for root, directories, files in os.walk(directory):
             for name in [root] + [os.path.join(root, entry) for entry in directories + files]:
                 os.chown(name, nobody.pw_uid, nobody.pw_gid)
-        read_only_name = "message" if case.read_only == "message" else "HELLO.BB"
-        os.chmod(os.path.join(drive, read_only_name), 0o444)
         command = ["runuser", "-u", "nobody", "--", "env", f"HOME={home}", "SDL_VIDEODRIVER=dummy",
                    "SDL_AUDIODRIVER=dummy"] + command
     completed = subprocess.run(command, env=environment, stdin=subprocess.DEVNULL, capture_output=True,
@@ -288,7 +290,8 @@ def main() -> int:
             print(f"usage: {sys.argv[0]} HELLO.COM RUNNER.COM HOST-PROGRAM [PROBE.COM] ({path or 'a path'} not found)")
             return 2
     programs = {"HELLO.COM": hello, "RUNNER.COM": runner, "PROBE.COM": probe}
-    for program in ("dosbox", "faketime", "timeout", "runuser"):
+    # runuser (which an ordinary user's PATH may lack) only changes user for root.
+    for program in ("dosbox", "faketime", "timeout") + (("runuser",) if os.geteuid() == 0 else ()):
         if shutil.which(program) is None:
             print(f"{program} is missing")
             return 2

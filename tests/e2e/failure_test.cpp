@@ -118,5 +118,22 @@ TEST(FatalErrorPath, MessagePathThroughAMissingDirectory) {
   EXPECT_EQ(result.err, Message(76, 27));
 }
 
+// DOS's file positions have 32 bits: a message file of 4 GiB or more is refused
+// at its open, as access denied, and left as it was. The files are sparse.
+TEST(FatalErrorLength, AMessageFileOf4GiBOrMoreIsRefused) {
+  for (const off_t length : {off_t{1} << 32, off_t{5'000'000'000}}) {
+    TempDirectory directory;
+    WriteFile(directory / "message", "");
+    ASSERT_EQ(truncate((directory / "message").c_str(), length), 0);
+
+    const RunResult result = RunHello(directory.path());
+
+    EXPECT_EQ(result.exitCode, 75) << length;
+    EXPECT_EQ(result.err, Message(75, 27)) << length;
+    EXPECT_EQ(DirectoryNames(directory.path()), std::vector<std::string>{"message"}) << length;
+    EXPECT_EQ(fs::file_size(directory / "message"), static_cast<uintmax_t>(length));
+  }
+}
+
 }  // namespace
 }  // namespace e2e

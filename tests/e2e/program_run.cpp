@@ -7,6 +7,8 @@
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -45,6 +47,51 @@ void HandOver(const fs::path& directory) {
   }
 }
 
+// The program as a file in memory that the unprivileged user may run: the build
+// may lie where that user cannot reach. Made once per process; read-only, as a
+// file open for writing cannot be run.
+int ProgramImage() {
+  static const int image = [] {
+    const int source = open(HELLO_PROGRAM, O_RDONLY | O_CLOEXEC);
+    if (source < 0) Fail("open " HELLO_PROGRAM);
+    const int copy = memfd_create("hello", MFD_CLOEXEC);
+    if (copy < 0) Fail("memfd_create");
+    struct stat status {};
+    if (fstat(source, &status) != 0) Fail("fstat " HELLO_PROGRAM);
+    off_t offset = 0;
+    while (offset < status.st_size) {
+      if (sendfile(copy, source, &offset, static_cast<size_t>(status.st_size - offset)) <= 0) Fail("sendfile");
+    }
+    close(source);
+    const int readOnly = open(("/proc/self/fd/" + std::to_string(copy)).c_str(), O_RDONLY | O_CLOEXEC);
+    if (readOnly < 0) Fail("reopening the program's copy");
+    close(copy);
+    return readOnly;
+  }();
+  return image;
+}
+
+// Removes the files libfaketime keeps for process `pid` and answers which there were.
+std::vector<std::string> RemoveFakeTimeFiles(pid_t pid) {
+  std::vector<std::string> removed;
+  for (const std::string& name : FakeTimeSharedMemoryNames(pid)) {
+    if (unlink(("/dev/shm/" + name).c_str()) == 0) removed.push_back(name);
+  }
+  return removed;
+}
+
+// Adds "<event> <pid>" to the run log named by HELLO_E2E_RUN_LOG, if any.
+void NoteInRunLog(const char* event, pid_t pid) {
+  const char* log = getenv("HELLO_E2E_RUN_LOG");
+  if (log == nullptr || *log == 0) return;
+  const int file = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (file < 0) Fail(std::string("cannot open ") + log);
+  const std::string line = std::string(event) + " " + std::to_string(pid) + "\n";
+  const bool written = write(file, line.data(), line.size()) == static_cast<ssize_t>(line.size());  // one append
+  close(file);
+  if (!written) Fail(std::string("cannot write ") + log);
+}
+
 double Seconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -73,6 +120,12 @@ TempDirectory::~TempDirectory() {
     if (it->is_directory(ignored) && !it->is_symlink(ignored)) chmod(it->path().c_str(), 0700);
   }
   fs::remove_all(path_, ignored);
+}
+
+std::vector<std::string> FakeTimeSharedMemoryNames(pid_t pid) {
+  // shm_open("/faketime_shm_<pid>") and sem_open("/faketime_sem_<pid>").
+  const std::string number = std::to_string(pid);
+  return {"faketime_shm_" + number, "sem.faketime_sem_" + number};
 }
 
 std::string FakeTimeLibrary() {
@@ -104,6 +157,7 @@ Running StartHello(const fs::path& directory, const RunOptions& options) {
   char* arguments[] = {argument0.data(), nullptr};
   const std::string workDirectory = directory.string();
   const bool dropPrivileges = RunningAsRoot();
+  const int image = dropPrivileges ? ProgramImage() : -1;
 
   int outPipe[2];
   int errPipe[2];
@@ -124,13 +178,20 @@ Running StartHello(const fs::path& directory, const RunOptions& options) {
       if (nothing < 0 || dup2(nothing, STDIN_FILENO) < 0) _exit(126);
     }
     if (dup2(outPipe[1], STDOUT_FILENO) < 0 || dup2(errPipe[1], STDERR_FILENO) < 0) _exit(126);
+    // Entered before the user changes, so the directory's path need not be within
+    // the user's reach; only the directory itself counts.
     if (chdir(workDirectory.c_str()) != 0) _exit(126);
+    // Files of an earlier process of this number would make libfaketime fail.
+    RemoveFakeTimeFiles(getpid());
     if (dropPrivileges) {
       if (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 || setuid(kUnprivilegedId) != 0) _exit(126);
+      fexecve(image, arguments, environmentPointers.data());
+    } else {
+      execve(program.c_str(), arguments, environmentPointers.data());
     }
-    execve(program.c_str(), arguments, environmentPointers.data());
     _exit(127);
   }
+  NoteInRunLog("started", running.pid);
 
   close(outPipe[1]);
   close(errPipe[1]);
@@ -182,6 +243,8 @@ RunResult FinishHello(Running& running, double seconds) {
   while (waitpid(running.pid, &status, 0) < 0) {
     if (errno != EINTR) Fail("waitpid");
   }
+  result.sharedMemoryLeft = RemoveFakeTimeFiles(running.pid);
+  NoteInRunLog("cleaned", running.pid);
   running.pid = -1;
   if (WIFEXITED(status) && !killed) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

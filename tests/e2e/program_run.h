@@ -1,6 +1,9 @@
 // Running the built program in a directory of its own, with the clock fixed by
 // libfaketime, its output captured, and (where the suite runs as root) as an
-// unprivileged user so that file permissions count.
+// unprivileged user so that file permissions count. Runs work wherever the
+// build lies: as that user the program is started from a copy in memory, in a
+// directory entered before the user is changed, so neither path needs to be
+// within its reach. Every run leaves /dev/shm as it found it.
 #pragma once
 
 #include <sys/types.h>
@@ -45,6 +48,9 @@ struct RunResult {
   std::string out;      // standard output
   std::string err;      // standard error
   std::string screen;   // what reached the pseudo-terminal (carriage returns removed)
+  // The files libfaketime made for the run's process and did not remove itself
+  // (the run removes them afterwards).
+  std::vector<std::string> sharedMemoryLeft;
 };
 
 // A fresh directory, removed with all it holds at the end of the test.
@@ -78,10 +84,16 @@ struct Running {
   int terminal = -1;  // the pseudo-terminal's master side, in TerminalMode::Pseudo
 };
 
-// Starts hello in `directory` without waiting for it.
+// The names in /dev/shm that libfaketime gives the files of process `pid`.
+std::vector<std::string> FakeTimeSharedMemoryNames(pid_t pid);
+
+// Starts hello in `directory` without waiting for it. When the environment
+// names a file in HELLO_E2E_RUN_LOG, the run's process number is added to it as
+// the run starts ("started <pid>") and once its files are removed ("cleaned
+// <pid>"), so that runs ended without their clean-up can be found.
 Running StartHello(const std::filesystem::path& directory, const RunOptions& options = {});
 // Collects the output of a started run and waits for it to end; a run still going
-// after `seconds` is killed.
+// after `seconds` is killed. Then removes what libfaketime left of it.
 RunResult FinishHello(Running& running, double seconds = 20.0);
 
 // Files and records.

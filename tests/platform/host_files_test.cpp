@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 
 #include "channels/file_service.h"
 #include "platform/platform.h"
@@ -25,8 +26,9 @@ constexpr uid_t kNobody = 65534;
 class HostFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/hello-host-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/hello-host-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
     directory_ = pattern;
     previous_ = fs::current_path();
     fs::current_path(directory_);
@@ -166,20 +168,40 @@ TEST_F(HostFilesTest, AWriteTheDiskCannotTakeIsAShortWrite) {
   EXPECT_EQ(written.value, 0u);
 }
 
+// A sparse file of `length` bytes named "message".
+void PutSparse(off_t length) {
+  const int descriptor = open("message", O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(descriptor, 0);
+  ASSERT_EQ(ftruncate(descriptor, length), 0);
+  close(descriptor);
+}
+
 TEST_F(HostFilesTest, PositionsAreDosThirtyTwoBitValues) {
-  {
-    const int descriptor = open("message", O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(descriptor, 0);
-    ASSERT_EQ(ftruncate(descriptor, (off_t{5} << 30) + 100), 0);  // 5 GiB and 100 bytes, sparse
-    close(descriptor);
-  }
+  PutSparse(off_t{0xFFFFFFFF});  // the longest file DOS can hold
   const platform::FileReply reply = platform::OpenFile("MESSAGE", 0);
   ASSERT_FALSE(reply.failed);
   const uint16_t handle = static_cast<uint16_t>(reply.value);
-  EXPECT_EQ(platform::MoveFilePointer(handle, 2, 0).value, (uint32_t{1} << 30) + 100);
+  EXPECT_EQ(platform::MoveFilePointer(handle, 2, 0).value, 0xFFFFFFFFu);
   EXPECT_EQ(platform::MoveFilePointer(handle, 0, 0xFFFFFFB0u).value, 0xFFFFFFB0u);  // method 0 is unsigned
   EXPECT_EQ(platform::MoveFilePointer(handle, 1, static_cast<uint32_t>(-16)).value, 0xFFFFFFA0u);  // 1 is signed
   platform::CloseFile(handle);
+}
+
+// A file longer than a 32-bit position reaches is refused in every access mode
+// (access denied, error 75), as a program without large-file support is
+// refused; one that a create empties is not.
+TEST_F(HostFilesTest, FilesOf4GiBOrMoreAreRefused) {
+  for (const off_t length : {off_t{1} << 32, off_t{5'000'000'000}}) {
+    PutSparse(length);
+    for (const uint8_t accessCode : {uint8_t{0}, uint8_t{1}, uint8_t{2}}) {
+      EXPECT_EQ(OpenNumber("MESSAGE", accessCode), 75) << length << " bytes, access code " << int{accessCode};
+    }
+    EXPECT_EQ(fs::file_size("message"), static_cast<uintmax_t>(length));
+    const platform::FileReply created = platform::CreateFile("MESSAGE", 0);
+    ASSERT_FALSE(created.failed) << length;
+    platform::CloseFile(static_cast<uint16_t>(created.value));
+    EXPECT_EQ(fs::file_size("message"), 0u);
+  }
 }
 
 }  // namespace
