@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/sim/sim_pc.h"
 #include "tests/support/sim_fixture.h"
 
@@ -136,6 +139,35 @@ TEST_F(MainSequenceTest, EveryRequestFailingWithEveryCodeEndsAsTheTablesSay) {
         }
       }
     }
+  }
+}
+
+// Closes that fail beside another failure: the first error stays the one reported.
+TEST_F(MainSequenceTest, OnlyTheGreetingFileFailingToCloseInTheSequenceIsReported) {
+  const struct {
+    const char* label;
+    std::vector<sim::Fault> faults;
+    uint8_t exitCode;
+    const char* message;
+    std::string note;
+  } cases[] = {
+      // The day line's text cannot be written; both closes in EndProgram fail too.
+      {"after a fatal error",
+       {{12, sim::FaultKind::DosError, 5}, {13, sim::FaultKind::DosError, 6}, {14, sim::FaultKind::CriticalError, 0}},
+       75, "Error 75  at pgm-ctr: 386 ", ""},
+      // The message file's close fails as well as the greeting file's.
+      {"both files", {{18, sim::FaultKind::CriticalError, 2}, {19, sim::FaultKind::DosError, 5}}, 75,
+       "Error 75  at pgm-ctr: 491 ", Note()},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    sim::Pc().faults = c.faults;
+    ASSERT_TRUE(RunProgram()) << c.label;
+    EXPECT_EQ(sim::Pc().exitCode, c.exitCode) << c.label;
+    EXPECT_EQ(sim::ScreenRow(6), Padded(c.message)) << c.label;
+    EXPECT_EQ(Row(7), "") << c.label;  // one message only
+    EXPECT_EQ(FileText("HELLO.BB"), c.note) << c.label;
+    EXPECT_EQ(sim::CountRequests(0x3E), 2u) << c.label;  // each file closed once
   }
 }
 
