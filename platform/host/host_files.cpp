@@ -5,8 +5,9 @@
 // the first entry of the directory (in byte order) that matches without regard to
 // case. A file that has to be made gets the lower-case name. POSIX failures come
 // back as DOS error codes, or as critical errors reported to the critical-error
-// handler during the request, from one table. File lengths and positions are
-// DOS's 32-bit values.
+// handler during the request, from one table. A call that a signal interrupts
+// is made again, except a close, which has released its descriptor even so.
+// File lengths and positions are DOS's 32-bit values.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
