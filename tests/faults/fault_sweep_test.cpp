@@ -50,11 +50,26 @@ struct HostAnswer {
   int code = 0;
 };
 const std::map<int, HostAnswer> kHostAnswers = {
-    {EACCES, {false, 5}},       {EPERM, {false, 5}},   {EISDIR, {false, 5}}, {ETXTBSY, {false, 5}},
-    {EEXIST, {false, 5}},       {ENOSPC, {false, 5}},  {EDQUOT, {false, 5}}, {ENOENT, {false, 2}},
-    {ENOTDIR, {false, 3}},      {ENAMETOOLONG, {false, 3}}, {ELOOP, {false, 3}}, {EMFILE, {false, 4}},
-    {ENFILE, {false, 4}},       {EBADF, {false, 6}},   {ENOMEM, {false, 8}}, {EXDEV, {false, 17}},
-    {EINVAL, {false, 1}},       {EROFS, {true, 0}},    {ENXIO, {true, 2}},   {ENODEV, {true, 2}},
+    {EACCES, {false, 5}},        // access denied
+    {EPERM, {false, 5}},         // access denied
+    {EISDIR, {false, 5}},        // access denied
+    {ETXTBSY, {false, 5}},       // access denied
+    {EEXIST, {false, 5}},        // access denied
+    {ENOSPC, {false, 5}},        // access denied: no room for a directory entry
+    {EDQUOT, {false, 5}},        // access denied: no room for a directory entry
+    {ENOENT, {false, 2}},        // file not found
+    {ENOTDIR, {false, 3}},       // path not found
+    {ENAMETOOLONG, {false, 3}},  // path not found
+    {ELOOP, {false, 3}},         // path not found
+    {EMFILE, {false, 4}},        // too many open files
+    {ENFILE, {false, 4}},        // too many open files
+    {EBADF, {false, 6}},         // invalid handle
+    {ENOMEM, {false, 8}},        // insufficient memory
+    {EXDEV, {false, 17}},        // not the same device
+    {EINVAL, {false, 1}},        // invalid function
+    {EROFS, {true, 0}},          // critical: write-protected
+    {ENXIO, {true, 2}},          // critical: drive not ready
+    {ENODEV, {true, 2}},         // critical: drive not ready
 };
 constexpr int kCriticalReadFault = 11, kCriticalWriteFault = 10, kCriticalGeneralFailure = 12;
 
@@ -66,8 +81,8 @@ constexpr int kDiskFull = 61;
 constexpr int kPathNotFound = 76;
 
 // The functions, each with the errnos that it can give. ENOENT from open is how
-// a missing file shows, and the folders below have those for real; EOVERFLOW
-// belongs with files of 4 GiB and more, which have their own tests.
+// a missing file shows, and the folders below have those for real; EOVERFLOW,
+// a file too large for DOS's 32-bit lengths, is a matter of its own.
 struct FunctionRow {
   const char* name;
   std::vector<int> errnos;
@@ -165,7 +180,9 @@ size_t WrittenBefore(int place, size_t greetingBytes) {
 // symbolic link, "/" for a directory.
 using Holdings = std::map<std::string, std::string>;
 
-const std::string kRecords = std::string(80, 'A') + std::string(80, 'B') + std::string(80, 'C');
+const std::vector<std::string> kThreeRecords = {std::string(80, 'A'), std::string(80, 'B'), std::string(80, 'C')};
+const std::string kRecords = kThreeRecords[0] + kThreeRecords[1] + kThreeRecords[2];
+const std::vector<std::string> kZeroRecord = {std::string(80, '\0')};
 const char* const kNote = "hello.bb";
 
 struct Folder {
@@ -176,19 +193,16 @@ struct Folder {
 };
 
 const Folder kFolders[] = {
-    {"Records",
-     {{"message", kRecords}},
-     {std::string(80, 'A'), std::string(80, 'B'), std::string(80, 'C')},
-     {"readlink", "stat"}},
+    {"Records", {{"message", kRecords}}, kThreeRecords, {"readlink", "stat"}},
     // Found by a scan of the folder; the old note is emptied and rewritten.
     {"MixedCaseNameAndOldNote",
      {{"Message", kRecords}, {kNote, "an old note\r\n"}},
-     {std::string(80, 'A'), std::string(80, 'B'), std::string(80, 'C')},
+     kThreeRecords,
      {"readlink", "stat"}},
     // Both files are created.
-    {"Empty", {}, {std::string(80, '\0')}, {"stat"}},
+    {"Empty", {}, kZeroRecord, {"stat"}},
     // The message file is made where its link leads.
-    {"LinkToMissingMessage", {{"message", "->box/gone"}, {"box", "/"}}, {std::string(80, '\0')}, {}},
+    {"LinkToMissingMessage", {{"message", "->box/gone"}, {"box", "/"}}, kZeroRecord, {}},
 };
 
 std::string ReadBytes(const fs::path& path) {
