@@ -4,6 +4,7 @@
 #include "frame/bytes.h"
 
 #include "channels/file_service.h"
+#include "frame/end_program.h"
 #include "frame/error_numbers.h"
 #include "frame/fatal_error.h"
 #include "frame/string_memory.h"
@@ -46,6 +47,7 @@ ChannelKind DeviceKind(const char* name, uint16_t length) {
 }
 
 void Append(Channel* channel) {
+  TakeClosingStep(CloseAllChannels);  // the way out closes whatever is still open
   channel->next = nullptr;
   channel->previous = nullptr;
   if (gOldest == nullptr) {

@@ -1,18 +1,25 @@
 // EndProgram, in the order of its steps.
 #include "frame/end_program.h"
 
-#include "channels/channel_table.h"
 #include "frame/display_state.h"
 #include "frame/interrupt_vectors.h"
 #include "frame/run_state.h"
 #include "frame/timer_speaker.h"
 #include "platform/platform.h"
 
+namespace {
+
+ClosingStep gClosingStep = nullptr;
+
+}  // namespace
+
+void TakeClosingStep(ClosingStep step) { gClosingStep = step; }
+
 void EndProgram() {
   SpeakerOff();
   PutBackTimerVector();
   ProgramStandardTimerRate();
-  CloseAllChannels();
+  if (gClosingStep != nullptr) gClosingStep();
   RestoreDisplayState();
   // The program runs on the stack that DOS started it with on the host and the
   // simulated PC; the real-mode start-up code gives it its own and DOS takes the

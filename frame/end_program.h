@@ -6,4 +6,10 @@
 // exit code (0 after a normal run, the error number after a fatal error).
 #pragma once
 
+// The step that closes every open channel. The channels hand it over as they
+// open one, so the frame knows nothing of them; until then there is nothing to
+// close and the step does nothing.
+using ClosingStep = void (*)();
+void TakeClosingStep(ClosingStep step);
+
 [[noreturn]] void EndProgram();

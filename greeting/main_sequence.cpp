@@ -86,8 +86,14 @@ void MainSequence() {
   SetPlace(kPlaceClosingLineEnd);
   EndLine(kGreetingChannel);
 
-  // 12. Close the message file, then the greeting file.
-  CloseAllChannels();
+  // 12. Close the message file, then the greeting file. The message file is
+  // never written, so a failed close of it loses nothing and goes unreported; a
+  // greeting file that the operating system could not close may have lost what
+  // was written to it, and that is a fatal error of its own.
+  CloseChannel(kMessageChannel);
+  SetPlace(kPlaceCloseGreetingFile);
+  const uint16_t closeError = CloseChannel(kGreetingChannel);
+  if (closeError != 0) RaiseError(closeError);
 
   // 13. The end.
   EndProgram();

@@ -23,4 +23,5 @@ constexpr uint32_t kPlaceMessageLineText = 472;
 constexpr uint32_t kPlaceMessageLineEnd = 474;
 constexpr uint32_t kPlaceClosingLineText = 487;
 constexpr uint32_t kPlaceClosingLineEnd = 489;
+constexpr uint32_t kPlaceCloseGreetingFile = 491;
 // The places of the four greeting tests are rows of the greeting table.

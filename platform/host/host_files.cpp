@@ -5,9 +5,11 @@
 // the first entry of the directory (in byte order) that matches without regard to
 // case. A file that has to be made gets the lower-case name. POSIX failures come
 // back as DOS error codes, or as critical errors reported to the critical-error
-// handler during the request, from one table. File lengths and positions are
-// DOS's 32-bit values, so a file of 4 GiB or more is refused at its open, as a
-// program without large-file support is refused (EOVERFLOW): access denied.
+// handler during the request, from one table. A call that a signal interrupts
+// is made again, except a close, which has released its descriptor even so.
+// File lengths and positions are DOS's 32-bit values, so a file of 4 GiB or
+// more is refused at its open, as a program without large-file support is
+// refused (EOVERFLOW): access denied.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -78,6 +80,13 @@ FileReply Fail(int errnoValue, uint8_t ioCriticalCode) {
   return reply;
 }
 
+FileReply FailWithCode(uint8_t dosErrorCode) {
+  FileReply reply;
+  reply.failed = true;
+  reply.errorCode = dosErrorCode;
+  return reply;
+}
+
 FileReply Succeed(uint32_t value) {
   FileReply reply;
   reply.value = value;
@@ -127,14 +136,33 @@ struct HostPath {
   }
 };
 
+// What a scan of a directory found: whether a name matched, or the errno of a
+// directory that could not be read to the end (0 when it could).
+struct Scan {
+  bool found = false;
+  int failure = 0;
+};
+
 // The first entry of the directory of `path`'s last part (in byte order) whose
-// name matches `givenPart` without regard to case.
-bool ScanDirectory(HostPath& path, const char* givenPart, size_t partLength, char (&found)[256]) {
+// name matches `givenPart` without regard to case. A directory that cannot be
+// read says nothing about the names in it, so its failure is kept apart from
+// "no such name".
+Scan ScanDirectory(HostPath& path, const char* givenPart, size_t partLength, char (&found)[256]) {
   char directoryText[kPathBytes];
   DIR* directory = opendir(path.Directory(directoryText));
-  if (directory == nullptr) return false;
+  Scan scan;
+  if (directory == nullptr) {
+    scan.failure = errno;
+    return scan;
+  }
   bool any = false;
-  while (const dirent* entry = readdir(directory)) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(directory);
+    if (entry == nullptr) {
+      scan.failure = errno;  // 0 at the end of the listing
+      break;
+    }
     if (!SameIgnoringCase(entry->d_name, givenPart, partLength)) continue;
     if (!any || strcmp(entry->d_name, found) < 0) {
       const size_t length = strnlen(entry->d_name, sizeof found - 1);
@@ -144,7 +172,8 @@ bool ScanDirectory(HostPath& path, const char* givenPart, size_t partLength, cha
     }
   }
   closedir(directory);
-  return any;
+  scan.found = any && scan.failure == 0;
+  return scan;
 }
 
 void LowerAndGiven(const char* givenPart, size_t partLength, char (&lower)[kPathBytes], char (&given)[kPathBytes]) {
@@ -166,7 +195,7 @@ bool ResolveDirectoryPart(HostPath& path, const char* givenPart, size_t partLeng
     if (stat(path.text, &status) == 0) return true;
   }
   char found[256] = {};
-  if (!ScanDirectory(path, givenPart, partLength, found)) return false;
+  if (!ScanDirectory(path, givenPart, partLength, found).found) return false;
   path.ReplaceLastPart(found);
   return true;
 }
@@ -226,6 +255,14 @@ bool BeyondThirtyTwoBits(int descriptor) {
   return fstat(descriptor, &status) == 0 && static_cast<uint64_t>(status.st_size) > UINT32_MAX;
 }
 
+// open, made again when a signal interrupts it.
+int OpenAgainWhenInterrupted(const char* name, int flags, mode_t mode) {
+  for (;;) {
+    const int descriptor = open(name, flags, mode);
+    if (descriptor >= 0 || errno != EINTR) return descriptor;
+  }
+}
+
 // An opened file as a DOS handle. `emptied` says the open truncated it, so it
 // has no length to check.
 FileReply Opened(int descriptor, bool emptied) {
@@ -268,15 +305,19 @@ FileReply OpenResolved(const char* dosName, int flags, bool create) {
   const char* const names[] = {lower, given};
   for (const char* name : names) {
     path.ReplaceLastPart(name);
-    const int descriptor = open(path.text, flags);
+    const int descriptor = OpenAgainWhenInterrupted(path.text, flags, 0);
     if (descriptor >= 0) return Opened(descriptor, emptied);
     if (errno != ENOENT) return Fail(errno, kCriticalGeneralFailure);
   }
   char found[256] = {};
-  const bool listed = ScanDirectory(path, part, partLength, found);
-  path.ReplaceLastPart(listed ? found : lower);
-  if (listed || create) {
-    const int descriptor = open(path.text, flags | (create ? O_CREAT : 0), 0666);
+  const Scan scan = ScanDirectory(path, part, partLength, found);
+  // Creating a file beside one that could not be listed might make a second
+  // file of the same name in another case, or empty the one there is.
+  if (scan.failure == ENOENT) return FailWithCode(kDosPathNotFound);  // the directory itself is gone
+  if (scan.failure != 0) return Fail(scan.failure, kCriticalGeneralFailure);
+  path.ReplaceLastPart(scan.found ? found : lower);
+  if (scan.found || create) {
+    const int descriptor = OpenAgainWhenInterrupted(path.text, flags | (create ? O_CREAT : 0), 0666);
     if (descriptor >= 0) return Opened(descriptor, emptied);
     if (errno != ENOENT) return Fail(errno, kCriticalGeneralFailure);
   }
@@ -307,6 +348,8 @@ FileReply OpenFile(const char* name, uint8_t accessCode) {
 }
 
 FileReply CloseFile(uint16_t handle) {
+  // A close interrupted by a signal has still released the descriptor (Linux
+  // does so on every failure), so it is never made again.
   if (close(handle) != 0 && errno != EINTR) return Fail(errno, kCriticalGeneralFailure);
   return Succeed(0);
 }

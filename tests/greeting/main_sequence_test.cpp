@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/sim/sim_pc.h"
 #include "tests/support/sim_fixture.h"
 
@@ -64,7 +67,7 @@ constexpr RequestRow kRunRequests[] = {
     {0x40, 386}, {0x40, 388},              // the greeting line
     {0x40, 472}, {0x40, 474},              // the message line
     {0x40, 487}, {0x40, 489},              // the closing line
-    {0x3E, 0},   {0x3E, 0},                // closing: failures are not reported
+    {0x3E, 0},   {0x3E, 491},              // closing: the message file's failure is not reported
 };
 
 std::string NoteUpTo(size_t request) {
@@ -100,7 +103,8 @@ TEST_F(MainSequenceTest, EveryRequestFailingWithEveryCodeEndsAsTheTablesSay) {
         const uint16_t number = critical ? kCriticalTable[code] : kDosTable[code < 19 ? code : 0];
 
         if (row.place == 0) {
-          // A failed close is not reported: the run ends normally with the whole note.
+          // A failed close of the message file, which is never written, is not
+          // reported: the run ends normally with the whole note.
           EXPECT_EQ(sim::Pc().exitCode, 0) << what;
           EXPECT_EQ(FileText("HELLO.BB"), Note()) << what;
           EXPECT_EQ(Row(6), "") << what;
@@ -124,12 +128,46 @@ TEST_F(MainSequenceTest, EveryRequestFailingWithEveryCodeEndsAsTheTablesSay) {
           EXPECT_EQ(FileText("HELLO.BB"), NoteUpTo(index)) << what;
         }
         // Every channel is closed at the end. A file whose pointer could not be placed
-        // while it was being opened never became a channel: DOS closes its handle
-        // when the process ends.
+        // while it was being opened never became a channel, and a greeting file whose
+        // close failed is no channel any more: DOS closes their handles when the
+        // process ends.
         const bool placing = index == 1 || index == 2 || index == 9 || index == 10;
-        EXPECT_EQ(sim::Pc().handles.size(), placing ? 1u : 0u) << what;
+        const bool closing = row.function == 0x3E;
+        EXPECT_EQ(sim::Pc().handles.size(), placing || closing ? 1u : 0u) << what;
+        if (closing) {
+          EXPECT_EQ(sim::CountRequests(0x3E), 2u) << what;  // no second try at the close
+        }
       }
     }
+  }
+}
+
+// Closes that fail beside another failure: the first error stays the one reported.
+TEST_F(MainSequenceTest, OnlyTheGreetingFileFailingToCloseInTheSequenceIsReported) {
+  const struct {
+    const char* label;
+    std::vector<sim::Fault> faults;
+    uint8_t exitCode;
+    const char* message;
+    std::string note;
+  } cases[] = {
+      // The day line's text cannot be written; both closes in EndProgram fail too.
+      {"after a fatal error",
+       {{12, sim::FaultKind::DosError, 5}, {13, sim::FaultKind::DosError, 6}, {14, sim::FaultKind::CriticalError, 0}},
+       75, "Error 75  at pgm-ctr: 386 ", ""},
+      // The message file's close fails as well as the greeting file's.
+      {"both files", {{18, sim::FaultKind::CriticalError, 2}, {19, sim::FaultKind::DosError, 5}}, 75,
+       "Error 75  at pgm-ctr: 491 ", Note()},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    sim::Pc().faults = c.faults;
+    ASSERT_TRUE(RunProgram()) << c.label;
+    EXPECT_EQ(sim::Pc().exitCode, c.exitCode) << c.label;
+    EXPECT_EQ(sim::ScreenRow(6), Padded(c.message)) << c.label;
+    EXPECT_EQ(Row(7), "") << c.label;  // one message only
+    EXPECT_EQ(FileText("HELLO.BB"), c.note) << c.label;
+    EXPECT_EQ(sim::CountRequests(0x3E), 2u) << c.label;  // each file closed once
   }
 }
 

@@ -1,0 +1,242 @@
+// A library preloaded into the program by the fault sweep: it fails the Nth
+// call that the program makes of one C library function with a chosen errno,
+// and fixes the clock that the program reads.
+//
+// Only the program's own calls count: a call counts when it returns into the
+// program's code. Calls of the dynamic loader, of the C library itself and of
+// other preloaded libraries pass through uncounted and unchanged.
+//
+// Set in the environment:
+//   FAULT_FUNCTION  the function to fail ("open", "read", ...; see kNames)
+//   FAULT_CALL      the number of the program's call of it that fails, from 1
+//   FAULT_ERRNO     the errno that call gives
+//   FAULT_MARK      a file made when the fault is given, so that a sweep knows
+//                   the run made that call
+//   FAULT_CLOCK     seconds since 1970: what every CLOCK_REALTIME reading of the
+//                   program gives
+// A failed close and closedir still release what they were given, as Linux's do.
+#undef _FORTIFY_SOURCE
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <link.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+enum Function : uint8_t {
+  kOpen, kRead, kWrite, kLseek, kClose, kOpendir, kReaddir, kClosedir, kReadlink, kStat, kFstat,
+  kClockGettime, kLocaltimeR, kSigaction, kFunctionCount,
+};
+constexpr const char* kNames[kFunctionCount] = {
+    "open", "read", "write", "lseek", "close", "opendir", "readdir", "closedir", "readlink", "stat", "fstat",
+    "clock_gettime", "localtime_r", "sigaction",
+};
+
+struct CodeRange {
+  uintptr_t begin = 0;
+  uintptr_t end = 0;
+};
+
+struct Settings {
+  bool ready = false;
+  int function = -1;
+  unsigned long call = 0;
+  int errnoValue = 0;
+  const char* mark = nullptr;
+  bool clockFixed = false;
+  time_t clockSeconds = 0;
+  CodeRange program[8];
+  int programRanges = 0;
+  unsigned long calls[kFunctionCount] = {};
+};
+Settings gSettings;
+
+template <typename Pointer>
+Pointer Next(const char* name) {
+  return reinterpret_cast<Pointer>(dlsym(RTLD_NEXT, name));
+}
+
+using OpenPointer = int (*)(const char*, int, ...);
+using ClosePointer = int (*)(int);
+OpenPointer RealOpen() {
+  static const OpenPointer real = Next<OpenPointer>("open");
+  return real;
+}
+ClosePointer RealClose() {
+  static const ClosePointer real = Next<ClosePointer>("close");
+  return real;
+}
+
+// The executable segments of the program: the first object that the loader lists.
+int NoteProgram(dl_phdr_info* info, size_t, void*) {
+  for (int index = 0; index < info->dlpi_phnum && gSettings.programRanges < 8; ++index) {
+    const ElfW(Phdr)& header = info->dlpi_phdr[index];
+    if (header.p_type != PT_LOAD || (header.p_flags & PF_X) == 0) continue;
+    const uintptr_t begin = info->dlpi_addr + header.p_vaddr;
+    gSettings.program[gSettings.programRanges++] = CodeRange{begin, begin + header.p_memsz};
+  }
+  return 1;  // the program alone
+}
+
+__attribute__((constructor)) void ReadSettings() {
+  dl_iterate_phdr(NoteProgram, nullptr);
+  if (const char* name = getenv("FAULT_FUNCTION")) {
+    for (int function = 0; function < kFunctionCount; ++function) {
+      if (strcmp(name, kNames[function]) == 0) gSettings.function = function;
+    }
+  }
+  if (const char* call = getenv("FAULT_CALL")) gSettings.call = strtoul(call, nullptr, 10);
+  if (const char* value = getenv("FAULT_ERRNO")) gSettings.errnoValue = static_cast<int>(strtol(value, nullptr, 10));
+  gSettings.mark = getenv("FAULT_MARK");
+  if (const char* seconds = getenv("FAULT_CLOCK")) {
+    gSettings.clockFixed = true;
+    gSettings.clockSeconds = static_cast<time_t>(strtoll(seconds, nullptr, 10));
+  }
+  RealOpen();
+  RealClose();
+  gSettings.ready = true;
+}
+
+bool FromProgram(const void* returnAddress) {
+  if (!gSettings.ready) return false;  // the program's code has not started yet
+  const uintptr_t address = reinterpret_cast<uintptr_t>(returnAddress);
+  for (int index = 0; index < gSettings.programRanges; ++index) {
+    if (address >= gSettings.program[index].begin && address < gSettings.program[index].end) return true;
+  }
+  return false;
+}
+
+// Counts a call of the program and answers whether it is the one to fail; when
+// it is, errno is set and the mark made.
+bool Fails(Function function, const void* returnAddress) {
+  if (!FromProgram(returnAddress)) return false;
+  const unsigned long call = ++gSettings.calls[function];
+  if (function != gSettings.function || call != gSettings.call) return false;
+  if (gSettings.mark != nullptr) {
+    const int descriptor = RealOpen()(gSettings.mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor >= 0) RealClose()(descriptor);
+  }
+  errno = gSettings.errnoValue;
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = va_arg(arguments, mode_t);
+    va_end(arguments);
+  }
+  if (Fails(kOpen, __builtin_return_address(0))) return -1;
+  return RealOpen()(path, flags, mode);
+}
+
+ssize_t read(int descriptor, void* buffer, size_t count) {
+  static const auto real = Next<ssize_t (*)(int, void*, size_t)>("read");
+  if (Fails(kRead, __builtin_return_address(0))) return -1;
+  return real(descriptor, buffer, count);
+}
+
+ssize_t write(int descriptor, const void* bytes, size_t count) {
+  static const auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
+  if (Fails(kWrite, __builtin_return_address(0))) return -1;
+  return real(descriptor, bytes, count);
+}
+
+off_t lseek(int descriptor, off_t offset, int whence) {
+  static const auto real = Next<off_t (*)(int, off_t, int)>("lseek");
+  if (Fails(kLseek, __builtin_return_address(0))) return -1;
+  return real(descriptor, offset, whence);
+}
+
+int close(int descriptor) {
+  if (Fails(kClose, __builtin_return_address(0))) {
+    const int given = errno;
+    RealClose()(descriptor);
+    errno = given;
+    return -1;
+  }
+  return RealClose()(descriptor);
+}
+
+DIR* opendir(const char* name) {
+  static const auto real = Next<DIR* (*)(const char*)>("opendir");
+  if (Fails(kOpendir, __builtin_return_address(0))) return nullptr;
+  return real(name);
+}
+
+dirent* readdir(DIR* directory) {
+  static const auto real = Next<dirent* (*)(DIR*)>("readdir");
+  if (Fails(kReaddir, __builtin_return_address(0))) return nullptr;
+  return real(directory);
+}
+
+int closedir(DIR* directory) {
+  static const auto real = Next<int (*)(DIR*)>("closedir");
+  if (Fails(kClosedir, __builtin_return_address(0))) {
+    const int given = errno;
+    real(directory);
+    errno = given;
+    return -1;
+  }
+  return real(directory);
+}
+
+ssize_t readlink(const char* path, char* target, size_t size) {
+  static const auto real = Next<ssize_t (*)(const char*, char*, size_t)>("readlink");
+  if (Fails(kReadlink, __builtin_return_address(0))) return -1;
+  return real(path, target, size);
+}
+
+int stat(const char* path, struct stat* status) {
+  static const auto real = Next<int (*)(const char*, struct stat*)>("stat");
+  if (Fails(kStat, __builtin_return_address(0))) return -1;
+  return real(path, status);
+}
+
+int fstat(int descriptor, struct stat* status) {
+  static const auto real = Next<int (*)(int, struct stat*)>("fstat");
+  if (Fails(kFstat, __builtin_return_address(0))) return -1;
+  return real(descriptor, status);
+}
+
+int clock_gettime(clockid_t clock, timespec* now) {
+  static const auto real = Next<int (*)(clockid_t, timespec*)>("clock_gettime");
+  const void* returnAddress = __builtin_return_address(0);
+  if (Fails(kClockGettime, returnAddress)) return -1;
+  if (gSettings.clockFixed && clock == CLOCK_REALTIME && FromProgram(returnAddress)) {
+    now->tv_sec = gSettings.clockSeconds;
+    now->tv_nsec = 0;
+    return 0;
+  }
+  return real(clock, now);
+}
+
+tm* localtime_r(const time_t* seconds, tm* fields) {
+  static const auto real = Next<tm* (*)(const time_t*, tm*)>("localtime_r");
+  if (Fails(kLocaltimeR, __builtin_return_address(0))) return nullptr;
+  return real(seconds, fields);
+}
+
+int sigaction(int number, const struct sigaction* action, struct sigaction* old) {
+  static const auto real = Next<int (*)(int, const struct sigaction*, struct sigaction*)>("sigaction");
+  if (Fails(kSigaction, __builtin_return_address(0))) return -1;
+  return real(number, action, old);
+}
+
+}  // extern "C"

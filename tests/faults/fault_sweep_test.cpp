@@ -1,0 +1,507 @@
+// The built program with faults given to its real system calls: for each C
+// library function that the host backend calls, each errno that function can
+// give, and each call N of a run, one run in which the Nth call fails with that
+// errno. Every run must end as the translation tables say (exit code, message
+// and place), never crash or hang, and leave the folder as a run that failed
+// there may leave it: the message file never changed, the note untouched before
+// it is created and afterwards holding exactly the bytes written before the
+// failure. An interrupted call is made again and leaves no trace.
+//
+// The faults come from a preloaded library of our own (fault_injection.cpp),
+// which also fixes the clock, so that every run that succeeds writes the same
+// note. The runs have no controlling terminal, so a message comes on standard
+// error.
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#ifndef HELLO_PROGRAM
+#error "HELLO_PROGRAM must name the built program"
+#endif
+#ifndef HELLO_FAULT_LIBRARY
+#error "HELLO_FAULT_LIBRARY must name the fault library"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ------------------------------------------------------------ the tables
+// The host's answer to each errno: a DOS error code, or a critical-error code
+// (EIO is a read fault when reading, a write fault when writing, a general
+// failure elsewhere). An errno not listed is DOS's code 0.
+struct HostAnswer {
+  bool critical = false;
+  int code = 0;
+};
+const std::map<int, HostAnswer> kHostAnswers = {
+    {EACCES, {false, 5}},        // access denied
+    {EPERM, {false, 5}},         // access denied
+    {EOVERFLOW, {false, 5}},     // access denied: too long for 32-bit positions
+    {EISDIR, {false, 5}},        // access denied
+    {ETXTBSY, {false, 5}},       // access denied
+    {EEXIST, {false, 5}},        // access denied
+    {ENOSPC, {false, 5}},        // access denied: no room for a directory entry
+    {EDQUOT, {false, 5}},        // access denied: no room for a directory entry
+    {ENOENT, {false, 2}},        // file not found
+    {ENOTDIR, {false, 3}},       // path not found
+    {ENAMETOOLONG, {false, 3}},  // path not found
+    {ELOOP, {false, 3}},         // path not found
+    {EMFILE, {false, 4}},        // too many open files
+    {ENFILE, {false, 4}},        // too many open files
+    {EBADF, {false, 6}},         // invalid handle
+    {ENOMEM, {false, 8}},        // insufficient memory
+    {EXDEV, {false, 17}},        // not the same device
+    {EINVAL, {false, 1}},        // invalid function
+    {EROFS, {true, 0}},          // critical: write-protected
+    {ENXIO, {true, 2}},          // critical: drive not ready
+    {ENODEV, {true, 2}},         // critical: drive not ready
+};
+constexpr int kCriticalReadFault = 11, kCriticalWriteFault = 10, kCriticalGeneralFailure = 12;
+
+// DOS error code (0 to 18) and critical-error code (0 to 15) to error number.
+constexpr int kDosNumbers[19] = {51, 51, 53, 76, 67, 75, 51, 51, 7, 51, 51, 51, 51, 51, 51, 53, 75, 74, 53};
+constexpr int kCriticalNumbers[16] = {70, 57, 71, 51, 72, 51, 72, 72, 72, 27, 72, 72, 57, 51, 51, 51};
+
+constexpr int kDiskFull = 61;
+constexpr int kPathNotFound = 76;
+
+// The functions, each with the errnos that it can give. ENOENT from open is how
+// a missing file shows, and the folders below have those for real.
+struct FunctionRow {
+  const char* name;
+  std::vector<int> errnos;
+};
+const FunctionRow kFunctions[] = {
+    {"open", {EACCES, EDQUOT, EEXIST, EFAULT, EFBIG, EINTR, EINVAL, EIO, EISDIR, ELOOP, EMFILE, ENAMETOOLONG, ENFILE,
+              ENODEV, ENOMEM, ENOSPC, ENOTDIR, ENXIO, EOVERFLOW, EPERM, EROFS, ETXTBSY}},
+    {"read", {EAGAIN, EBADF, EFAULT, EINTR, EINVAL, EIO, EISDIR}},
+    {"write", {EAGAIN, EBADF, EDQUOT, EFAULT, EFBIG, EINTR, EINVAL, EIO, ENOSPC, EPERM, EPIPE}},
+    {"lseek", {EBADF, EINVAL, ENXIO, ESPIPE}},
+    {"close", {EBADF, EDQUOT, EINTR, EIO, ENOSPC}},
+    {"opendir", {EACCES, EBADF, EIO, EMFILE, ENFILE, ENOENT, ENOMEM, ENOTDIR}},
+    {"readdir", {EBADF, EIO, ENOENT}},
+    {"closedir", {EBADF}},
+    {"readlink", {EACCES, EINVAL, EIO, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR}},
+    {"stat", {EACCES, EIO, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR}},
+    {"fstat", {EBADF, EIO, ENOMEM, EOVERFLOW}},
+    {"clock_gettime", {EFAULT, EINVAL}},
+    {"localtime_r", {EOVERFLOW}},
+    {"sigaction", {EFAULT, EINVAL}},
+};
+
+// The error number that a failure of `function` with `errnoValue` raises.
+int ErrorNumber(const std::string& function, int errnoValue) {
+  // A write that the disk cannot take is a short write: disk full.
+  if (function == "write" && (errnoValue == ENOSPC || errnoValue == EDQUOT || errnoValue == EFBIG)) return kDiskFull;
+  // A directory that is gone cannot be listed: its path is not found.
+  if ((function == "opendir" || function == "readdir") && errnoValue == ENOENT) return kPathNotFound;
+  // A link whose target's folder cannot be looked at leads nowhere.
+  if (function == "stat") return kPathNotFound;
+  if (errnoValue == EIO) {
+    const int code = function == "read" ? kCriticalReadFault : function == "write" ? kCriticalWriteFault
+                                                                                    : kCriticalGeneralFailure;
+    return kCriticalNumbers[code];
+  }
+  const auto answer = kHostAnswers.find(errnoValue);
+  if (answer == kHostAnswers.end()) return kDosNumbers[0];
+  return answer->second.critical ? kCriticalNumbers[answer->second.code] : kDosNumbers[answer->second.code];
+}
+
+// What a run with one fault must come to.
+enum class Effect {
+  Unchanged,  // exactly what the run without a fault gives
+  SomeNote,   // a complete note, perhaps with another greeting or record
+  Fails,      // the fatal error of ErrorNumber at one of the function's places
+};
+
+Effect EffectOf(const std::string& function, int errnoValue, unsigned long call) {
+  if (errnoValue == EINTR) return Effect::Unchanged;  // made again
+  // readlink only tells "file not found" from "path not found", and the links
+  // below lead to folders that exist; a listing that cannot be closed is over;
+  // the break keys are only caught during the run; a length that cannot be
+  // checked at the open is left to the moves of the file pointer.
+  if (function == "readlink" || function == "closedir" || function == "sigaction" || function == "fstat") {
+    return Effect::Unchanged;
+  }
+  // The message file, closed first, is never written: its close is not reported.
+  if (function == "close" && call == 1) return Effect::Unchanged;
+  // A clock that cannot be read, and a file pointer that a pipe lacks (position 0).
+  if (function == "clock_gettime" || function == "localtime_r") return Effect::SomeNote;
+  if (function == "lseek" && errnoValue == ESPIPE) return Effect::SomeNote;
+  return Effect::Fails;
+}
+
+// The places of the main sequence at which each function is called. The clock
+// is fixed in the evening, so the greeting is the evening line.
+constexpr int kOpenMessage = 27, kFileLength = 61, kReadRecord = 118, kCreateNote = 145, kCloseNote = 491;
+const std::map<std::string, std::set<int>> kPlaces = {
+    {"open", {kOpenMessage, kCreateNote}},
+    {"opendir", {kOpenMessage, kCreateNote}},
+    {"readdir", {kOpenMessage, kCreateNote}},
+    {"stat", {kOpenMessage, kCreateNote}},
+    {"lseek", {kOpenMessage, kFileLength, kReadRecord, kCreateNote}},
+    {"read", {kReadRecord}},
+    {"write", {457, 459, 472, 474, 487, 489}},
+    {"close", {kCloseNote}},
+};
+
+constexpr const char* kGreetings[] = {"GOOD NIGHT ! :", "GOOD MORNING ! :", "GOOD DAY ! :", "GOOD EVENING ! :"};
+constexpr long long kEvening = 1797957930;  // 2026-12-22 16:45:30 UTC
+constexpr const char* kEveningGreeting = "GOOD EVENING ! :";
+
+// How many bytes of the note are written before the write at `place` begins:
+// the greeting line, the record line, the closing line, each text then its end.
+size_t WrittenBefore(int place, size_t greetingBytes) {
+  const std::map<int, size_t> starts = {
+      {457, 0},
+      {459, greetingBytes},
+      {472, greetingBytes + 2},
+      {474, greetingBytes + 2 + 80},
+      {487, greetingBytes + 2 + 80 + 2},
+      {489, greetingBytes + 2 + 80 + 2 + 1},
+  };
+  return starts.at(place);
+}
+
+// ------------------------------------------------------------ folders
+// A folder's holdings by relative path: a file's bytes, "->target" for a
+// symbolic link, "/" for a directory.
+using Holdings = std::map<std::string, std::string>;
+
+const std::vector<std::string> kThreeRecords = {std::string(80, 'A'), std::string(80, 'B'), std::string(80, 'C')};
+const std::string kRecords = kThreeRecords[0] + kThreeRecords[1] + kThreeRecords[2];
+const std::vector<std::string> kZeroRecord = {std::string(80, '\0')};
+const char* const kNote = "hello.bb";
+
+struct Folder {
+  const char* name;
+  Holdings before;
+  std::vector<std::string> records;  // the records a note may hold
+  std::set<std::string> uncalled;    // the functions that a run in it never calls
+};
+
+const Folder kFolders[] = {
+    {"Records", {{"message", kRecords}}, kThreeRecords, {"readlink", "stat"}},
+    // Found by a scan of the folder; the old note is emptied and rewritten.
+    {"MixedCaseNameAndOldNote",
+     {{"Message", kRecords}, {kNote, "an old note\r\n"}},
+     kThreeRecords,
+     {"readlink", "stat"}},
+    // Both files are created.
+    {"Empty", {}, kZeroRecord, {"stat", "fstat"}},
+    // The message file is made where its link leads.
+    {"LinkToMissingMessage", {{"message", "->box/gone"}, {"box", "/"}}, kZeroRecord, {"fstat"}},
+};
+
+std::string ReadBytes(const fs::path& path) {
+  std::string bytes;
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) throw std::runtime_error("cannot read " + path.string());
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = read(file, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(got));
+  close(file);
+  return bytes;
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (file < 0 || write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("cannot write " + path.string());
+  }
+  close(file);
+}
+
+Holdings HoldingsOf(const fs::path& root) {
+  Holdings holdings;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().lexically_relative(root).string();
+    if (entry.is_symlink()) {
+      holdings[name] = "->" + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      holdings[name] = "/";
+    } else {
+      holdings[name] = ReadBytes(entry.path());
+    }
+  }
+  return holdings;
+}
+
+void Make(const fs::path& root, const Holdings& holdings) {
+  fs::remove_all(root);
+  fs::create_directories(root);
+  for (const auto& [name, contents] : holdings) {
+    if (contents == "/") fs::create_directories(root / name);
+  }
+  for (const auto& [name, contents] : holdings) {
+    if (contents.rfind("->", 0) == 0) {
+      fs::create_symlink(contents.substr(2), root / name);
+    } else if (contents != "/") {
+      WriteBytes(root / name, contents);
+    }
+  }
+}
+
+// ------------------------------------------------------------ runs
+struct Fault {
+  std::string function;
+  unsigned long call = 0;
+  int errnoValue = 0;
+};
+
+struct Outcome {
+  int exitCode = -1;  // -1 when the program did not exit by itself
+  int signal = 0;
+  std::string out;
+  std::string err;
+  Holdings after;
+  bool faultGiven = false;
+};
+
+constexpr unsigned kSecondsPerRun = 10;  // a run still going then has hung
+
+class Scratch {
+ public:
+  Scratch() {
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/hello-faults-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  Outcome Run(const Holdings& before, const std::optional<Fault>& fault) const {
+    const fs::path folder = root_ / "folder";
+    const fs::path mark = root_ / "mark", out = root_ / "out", err = root_ / "err";
+    Make(folder, before);
+    fs::remove(mark);
+
+    std::vector<std::string> environment = {
+        "TZ=UTC",
+        "LD_PRELOAD=" + std::string(HELLO_FAULT_LIBRARY),
+        "FAULT_CLOCK=" + std::to_string(kEvening),
+        "FAULT_MARK=" + mark.string(),
+        "ASAN_OPTIONS=verify_asan_link_order=0",
+    };
+    if (fault) {
+      environment.push_back("FAULT_FUNCTION=" + fault->function);
+      environment.push_back("FAULT_CALL=" + std::to_string(fault->call));
+      environment.push_back("FAULT_ERRNO=" + std::to_string(fault->errnoValue));
+    }
+    std::vector<char*> pointers;
+    for (std::string& entry : environment) pointers.push_back(entry.data());
+    pointers.push_back(nullptr);
+    std::string program = HELLO_PROGRAM, argument0 = "hello";
+    char* arguments[] = {argument0.data(), nullptr};
+
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+      setsid();  // no controlling terminal: the message comes on standard error
+      const int nothing = open("/dev/null", O_RDONLY);
+      const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (nothing < 0 || outFile < 0 || errFile < 0 || dup2(nothing, STDIN_FILENO) < 0 ||
+          dup2(outFile, STDOUT_FILENO) < 0 || dup2(errFile, STDERR_FILENO) < 0 || chdir(folder.c_str()) != 0) {
+        _exit(126);
+      }
+      alarm(kSecondsPerRun);
+      execve(program.c_str(), arguments, pointers.data());
+      _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+      if (errno != EINTR) throw std::runtime_error("waitpid failed");
+    }
+    Outcome outcome;
+    if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+    outcome.out = ReadBytes(out);
+    outcome.err = ReadBytes(err);
+    outcome.after = HoldingsOf(folder);
+    outcome.faultGiven = fs::exists(mark);
+    return outcome;
+  }
+
+ private:
+  fs::path root_;
+};
+
+std::string Describe(const Fault& fault) {
+  return fault.function + " call " + std::to_string(fault.call) + " errno " + std::to_string(fault.errnoValue) + " (" +
+         strerrorname_np(fault.errnoValue) + ")";
+}
+
+std::optional<std::string> NoteIn(const Holdings& holdings) {
+  const auto note = holdings.find(kNote);
+  if (note == holdings.end()) return std::nullopt;
+  return note->second;
+}
+
+bool IsCompleteNote(const std::string& note, const std::vector<std::string>& records) {
+  for (const char* greeting : kGreetings) {
+    for (const std::string& record : records) {
+      if (note == std::string(greeting) + "\r\n" + record + "\r\n \r\n") return true;
+    }
+  }
+  return false;
+}
+
+// Everything in the folder but the note: what was there stays as it was, and
+// what the program makes (the message file where it was missing) is either not
+// made yet or as a run without a fault makes it.
+void ExpectOthersLeftRightly(const Folder& folder, const Outcome& normal, const Outcome& run, const std::string& what) {
+  for (const auto& [name, contents] : run.after) {
+    if (name == kNote) continue;
+    const auto before = folder.before.find(name);
+    if (before != folder.before.end()) {
+      EXPECT_EQ(contents, before->second) << what << ": " << name << " changed";
+      continue;
+    }
+    const auto made = normal.after.find(name);
+    EXPECT_TRUE(made != normal.after.end() && made->second == contents) << what << ": " << name << " left behind";
+  }
+  for (const auto& [name, contents] : folder.before) {
+    EXPECT_TRUE(run.after.count(name) == 1) << what << ": " << name << " gone";
+  }
+}
+
+// The note after a fatal error at `place`.
+void ExpectNoteAfterFailure(const Folder& folder, const std::string& normalNote, const Outcome& run, int place,
+                            const std::string& what) {
+  const std::optional<std::string> note = NoteIn(run.after);
+  const std::optional<std::string> old = NoteIn(folder.before);
+  if (place < kCreateNote) {
+    EXPECT_EQ(note, old) << what << ": the note was touched before it was created";
+  } else if (place == kCreateNote) {
+    EXPECT_TRUE(note == old || note == std::string()) << what << ": the note while it was created";
+  } else if (place == kCloseNote) {
+    EXPECT_EQ(note, normalNote) << what << ": the note that failed to close";
+  } else {
+    const size_t written = WrittenBefore(place, std::string(kEveningGreeting).size());
+    EXPECT_EQ(note, normalNote.substr(0, written)) << what << ": the bytes written before the failure";
+  }
+}
+
+void ExpectOutcome(const Folder& folder, const Outcome& normal, const Fault& fault, const Outcome& run,
+                   int& lastPlace) {
+  const std::string what = std::string(folder.name) + ", " + Describe(fault);
+  ASSERT_EQ(run.signal, 0) << what << ": ended by signal " << run.signal << (run.signal == SIGALRM ? " (hung)" : "");
+  EXPECT_EQ(run.out, "") << what;
+  switch (EffectOf(fault.function, fault.errnoValue, fault.call)) {
+    case Effect::Unchanged:
+      EXPECT_EQ(run.exitCode, normal.exitCode) << what;
+      EXPECT_EQ(run.err, normal.err) << what;
+      EXPECT_EQ(run.after, normal.after) << what;
+      return;
+    case Effect::SomeNote: {
+      EXPECT_EQ(run.exitCode, 0) << what;
+      EXPECT_EQ(run.err, "") << what;
+      const std::optional<std::string> note = NoteIn(run.after);
+      EXPECT_TRUE(note && IsCompleteNote(*note, folder.records)) << what << ": " << note.value_or("no note");
+      ExpectOthersLeftRightly(folder, normal, run, what);
+      return;
+    }
+    case Effect::Fails: {
+      const int number = ErrorNumber(fault.function, fault.errnoValue);
+      EXPECT_EQ(run.exitCode, number) << what << ": " << run.err;
+      int shown = -1, place = -1;
+      sscanf(run.err.c_str(), "\nError %d  at pgm-ctr: %d", &shown, &place);
+      EXPECT_EQ(run.err, "\nError " + std::to_string(number) + "  at pgm-ctr: " + std::to_string(place) + " \n")
+          << what;
+      EXPECT_EQ(kPlaces.at(fault.function).count(place), 1u) << what << ": place " << place;
+      // A later call of the same function belongs to the same step or a later one.
+      EXPECT_GE(place, lastPlace) << what;
+      lastPlace = place;
+      ExpectOthersLeftRightly(folder, normal, run, what);
+      ExpectNoteAfterFailure(folder, NoteIn(normal.after).value_or(""), run, place, what);
+      return;
+    }
+  }
+}
+
+// ------------------------------------------------------------ the sweep
+struct SweepCase {
+  const Folder* folder;
+  const FunctionRow* function;
+};
+
+std::vector<SweepCase> AllCases() {
+  std::vector<SweepCase> cases;
+  for (const Folder& folder : kFolders) {
+    for (const FunctionRow& function : kFunctions) cases.push_back(SweepCase{&folder, &function});
+  }
+  return cases;
+}
+
+void PrintTo(const SweepCase& sweep, std::ostream* out) { *out << sweep.folder->name << ", " << sweep.function->name; }
+
+class FaultSweep : public ::testing::TestWithParam<SweepCase> {};
+
+TEST_P(FaultSweep, EveryCallFailingWithEveryErrnoEndsAsTheTablesSay) {
+  const Folder& folder = *GetParam().folder;
+  const FunctionRow& function = *GetParam().function;
+  Scratch scratch;
+
+  const Outcome normal = scratch.Run(folder.before, std::nullopt);
+  ASSERT_EQ(normal.exitCode, 0) << normal.err;
+  ASSERT_EQ(normal.err, "");
+  const std::optional<std::string> note = NoteIn(normal.after);
+  ASSERT_TRUE(note && IsCompleteNote(*note, folder.records) && note->rfind(kEveningGreeting, 0) == 0)
+      << note.value_or("no note");
+
+  int runs = 1, faultsGiven = 0;
+  for (int errnoValue : function.errnos) {
+    int lastPlace = 0;
+    for (unsigned long call = 1;; ++call) {
+      ASSERT_LT(call, 1000u) << "the calls never end";
+      const Fault fault{function.name, call, errnoValue};
+      const Outcome run = scratch.Run(folder.before, fault);
+      ++runs;
+      faultsGiven += run.faultGiven ? 1 : 0;
+      if (!run.faultGiven) {
+        // The run made fewer calls: it is the run without a fault.
+        EXPECT_EQ(run.exitCode, 0) << Describe(fault);
+        EXPECT_EQ(run.after, normal.after) << Describe(fault);
+        break;
+      }
+      ExpectOutcome(folder, normal, fault, run, lastPlace);
+      if (HasFatalFailure()) return;
+    }
+  }
+  // The library reaches every function that the run calls, and no other.
+  EXPECT_EQ(faultsGiven == 0, folder.uncalled.count(function.name) == 1) << faultsGiven << " faults given";
+  RecordProperty("runs", runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, FaultSweep, ::testing::ValuesIn(AllCases()),
+                         [](const ::testing::TestParamInfo<SweepCase>& test) {
+                           std::string name = std::string(test.param.folder->name) + "_" + test.param.function->name;
+                           for (char& c : name) {
+                             if (c != '_' && !isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
