@@ -111,6 +111,37 @@ uint16_t PlaceFilePointer(Channel* channel) {
   return 0;
 }
 
+// Record takes the caller's record length, Input 128, the other modes 1.
+int32_t RecordLengthFor(OpenMode mode, int16_t callerLength) {
+  if (mode == OpenMode::Record) return callerLength;
+  if (mode == OpenMode::Input) return kInputRecordBytes;
+  return 1;
+}
+
+Channel* NewChannel(uint8_t* block, ChannelKind kind, OpenMode mode, int16_t number, uint16_t recordLength) {
+  Channel* channel = reinterpret_cast<Channel*>(block);
+  *channel = Channel{};
+  channel->number = number;
+  channel->kind = kind;
+  channel->mode = mode;
+  channel->recordLength = recordLength;
+  channel->position = 0;
+  return channel;
+}
+
+// A device takes no length check and makes no file request: its buffer has the
+// mode's length brought into 1 to 32,735. A number that is open already keeps
+// its channel, so no number is ever open twice. The channel still needs its
+// block of string memory (error 14 when there is none).
+void OpenDevice(ChannelKind kind, OpenMode mode, int16_t number, int16_t recordLength) {
+  if (FindChannel(number) != nullptr) return;
+  int32_t length = RecordLengthFor(mode, recordLength);
+  if (length < 1) length = 1;
+  if (length > kLongestRecordBytes) length = kLongestRecordBytes;
+  uint8_t* block = Allocate(sizeof(Channel) + static_cast<uint32_t>(length));
+  Append(NewChannel(block, kind, mode, number, static_cast<uint16_t>(length)));
+}
+
 }  // namespace
 
 void OpenChannel(const Text& modeText, int16_t number, const Text& name, int16_t recordLength) {
@@ -125,13 +156,15 @@ void OpenChannel(const Text& modeText, int16_t number, const Text& name, int16_t
   dosName[nameLength] = 0;
   if (nameLength == 0) RaiseError(kErrorBadFileName);
 
-  // 3. Device names.
+  // 3. Device names: no disk file, and none of the later steps apply.
   const ChannelKind kind = DeviceKind(dosName, nameLength);
+  if (kind != ChannelKind::DiskFile) {
+    OpenDevice(kind, mode->mode, number, recordLength);
+    return;
+  }
 
   // 4. Record length.
-  int32_t length = 1;
-  if (mode->mode == OpenMode::Record) length = recordLength;
-  if (mode->mode == OpenMode::Input) length = kInputRecordBytes;
+  const int32_t length = RecordLengthFor(mode->mode, recordLength);
   if (length < 1 || length > kLongestRecordBytes) RaiseError(kErrorIllegalArgument);
 
   // 5. One channel a number.
@@ -140,19 +173,7 @@ void OpenChannel(const Text& modeText, int16_t number, const Text& name, int16_t
   // 6. The channel and its buffer, one block of string memory.
   uint8_t* block = TryAllocate(sizeof(Channel) + static_cast<uint32_t>(length));
   if (block == nullptr) RaiseError(kErrorOutOfStringMemory);
-  Channel* channel = reinterpret_cast<Channel*>(block);
-  *channel = Channel{};
-  channel->number = number;
-  channel->kind = kind;
-  channel->mode = mode->mode;
-  channel->recordLength = static_cast<uint16_t>(length);
-  channel->position = 0;
-
-  if (kind != ChannelKind::DiskFile) {
-    // A device: no file request is made; the channel stands for the device.
-    Append(channel);
-    return;
-  }
+  Channel* channel = NewChannel(block, ChannelKind::DiskFile, mode->mode, number, static_cast<uint16_t>(length));
 
   // 7. Open, or create.
   FileOutcome outcome;

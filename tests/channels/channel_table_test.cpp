@@ -165,6 +165,42 @@ TEST_F(ChannelTableTest, AFailedOpenLeavesTheTableAndMemoryAsTheyWere) {
   }
 }
 
+// A device name: no length check, no check of the number, no file request. A
+// number that is open already keeps its channel.
+TEST_F(ChannelTableTest, ADeviceNameSkipsTheLaterStepsOfTheOpen) {
+  const struct {
+    const char* description;
+    const char* firstName;  // opened on the same number first, or none
+    std::string mode, name;
+    int16_t recordLength;
+    uint16_t bufferBytes;
+  } cases[] = {
+      {"record length 0", nullptr, "R", "LPT1:", 0, 1},
+      {"a negative record length", nullptr, "R", "COM2:", -3, 1},
+      {"record length 32767", nullptr, "R", "KYBD:", 32767, 32735},
+      {"the null device twice", "NULL:", "O", "NULL:", 128, 1},
+      {"a device on a number open on a file", "HELLO.BB", "R", "SCRN:", 80, 1},
+  };
+  for (const auto& c : cases) {
+    sim::ResetPc();
+    int channels = 0;
+    uint16_t bufferBytes = 0;
+    size_t requestsOfTheOpen = 0;
+    const bool ended = RunInRun([&] {
+      if (c.firstName != nullptr) OpenChannel(TextOf("O"), 3, TextOf(c.firstName), 0);
+      const size_t requestsBefore = sim::Pc().requests.size();
+      OpenChannel(TextOf(c.mode), 3, TextOf(c.name), c.recordLength);
+      requestsOfTheOpen = sim::Pc().requests.size() - requestsBefore;
+      for (Channel* channel = OldestChannel(); channel != nullptr; channel = channel->next) ++channels;
+      bufferBytes = FindChannel(3)->recordLength;
+    });
+    EXPECT_FALSE(ended) << c.description << ": error " << int{sim::Pc().exitCode};
+    EXPECT_EQ(channels, 1) << c.description;
+    EXPECT_EQ(bufferBytes, c.bufferBytes) << c.description;
+    EXPECT_EQ(requestsOfTheOpen, 0u) << c.description;
+  }
+}
+
 TEST_F(ChannelTableTest, DeviceNamesOpenNoFile) {
   RunInRun([] {
     OpenChannel(TextOf("O"), 3, TextOf("nul:"), 128);
