@@ -6,4 +6,10 @@
 // exit code (0 after a normal run, the error number after a fatal error).
 #pragma once
 
+#include <stdint.h>
+
 [[noreturn]] void EndProgram();
+
+// Ends the process: DOS function 4Ch with the exit code, or under DOS 1.x,
+// which has neither that function nor exit codes, INT 20h.
+[[noreturn]] void EndProcessWithCode(uint8_t exitCode);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "frame/machine_profile.h"
 #include "tests/support/sim_fixture.h"
 
 namespace {
@@ -14,6 +15,7 @@ class StringMemoryTest : public SimTest {
  protected:
   void SetUp() override {
     SimTest::SetUp();
+    BuildMachineProfile();  // the DOS version decides how the process ends
     InitialiseStringMemory(arena_, sizeof arena_);
     ResetStringMemory();
   }
