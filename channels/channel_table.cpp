@@ -111,37 +111,6 @@ uint16_t PlaceFilePointer(Channel* channel) {
   return 0;
 }
 
-// Record takes the caller's record length, Input 128, the other modes 1.
-int32_t RecordLengthFor(OpenMode mode, int16_t callerLength) {
-  if (mode == OpenMode::Record) return callerLength;
-  if (mode == OpenMode::Input) return kInputRecordBytes;
-  return 1;
-}
-
-Channel* NewChannel(uint8_t* block, ChannelKind kind, OpenMode mode, int16_t number, uint16_t recordLength) {
-  Channel* channel = reinterpret_cast<Channel*>(block);
-  *channel = Channel{};
-  channel->number = number;
-  channel->kind = kind;
-  channel->mode = mode;
-  channel->recordLength = recordLength;
-  channel->position = 0;
-  return channel;
-}
-
-// A device takes no length check and makes no file request: its buffer has the
-// mode's length brought into 1 to 32,735. A number that is open already keeps
-// its channel, so no number is ever open twice. The channel still needs its
-// block of string memory (error 14 when there is none).
-void OpenDevice(ChannelKind kind, OpenMode mode, int16_t number, int16_t recordLength) {
-  if (FindChannel(number) != nullptr) return;
-  int32_t length = RecordLengthFor(mode, recordLength);
-  if (length < 1) length = 1;
-  if (length > kLongestRecordBytes) length = kLongestRecordBytes;
-  uint8_t* block = Allocate(sizeof(Channel) + static_cast<uint32_t>(length));
-  Append(NewChannel(block, kind, mode, number, static_cast<uint16_t>(length)));
-}
-
 }  // namespace
 
 void OpenChannel(const Text& modeText, int16_t number, const Text& name, int16_t recordLength) {
@@ -156,24 +125,39 @@ void OpenChannel(const Text& modeText, int16_t number, const Text& name, int16_t
   dosName[nameLength] = 0;
   if (nameLength == 0) RaiseError(kErrorBadFileName);
 
-  // 3. Device names: no disk file, and none of the later steps apply.
+  // 3. Device names: none of the later checks apply and no file is opened. A
+  // device has no records (its channel's buffer is one byte), and a number that
+  // is open already keeps its channel, so no number is ever open twice.
   const ChannelKind kind = DeviceKind(dosName, nameLength);
-  if (kind != ChannelKind::DiskFile) {
-    OpenDevice(kind, mode->mode, number, recordLength);
+  int32_t length = 1;
+  if (kind == ChannelKind::DiskFile) {
+    // 4. Record length.
+    if (mode->mode == OpenMode::Record) length = recordLength;
+    if (mode->mode == OpenMode::Input) length = kInputRecordBytes;
+    if (length < 1 || length > kLongestRecordBytes) RaiseError(kErrorIllegalArgument);
+
+    // 5. One channel a number.
+    if (FindChannel(number) != nullptr) RaiseError(kErrorChannelAlreadyOpen);
+  } else if (FindChannel(number) != nullptr) {
     return;
   }
 
-  // 4. Record length.
-  const int32_t length = RecordLengthFor(mode->mode, recordLength);
-  if (length < 1 || length > kLongestRecordBytes) RaiseError(kErrorIllegalArgument);
-
-  // 5. One channel a number.
-  if (FindChannel(number) != nullptr) RaiseError(kErrorChannelAlreadyOpen);
-
-  // 6. The channel and its buffer, one block of string memory.
+  // 6. The channel and its buffer, one block of string memory (a device's
+  // channel needs its block too).
   uint8_t* block = TryAllocate(sizeof(Channel) + static_cast<uint32_t>(length));
   if (block == nullptr) RaiseError(kErrorOutOfStringMemory);
-  Channel* channel = NewChannel(block, ChannelKind::DiskFile, mode->mode, number, static_cast<uint16_t>(length));
+  Channel* channel = reinterpret_cast<Channel*>(block);
+  *channel = Channel{};
+  channel->number = number;
+  channel->kind = kind;
+  channel->mode = mode->mode;
+  channel->recordLength = static_cast<uint16_t>(length);
+  channel->position = 0;
+
+  if (kind != ChannelKind::DiskFile) {
+    Append(channel);
+    return;
+  }
 
   // 7. Open, or create.
   FileOutcome outcome;

@@ -165,8 +165,8 @@ TEST_F(ChannelTableTest, AFailedOpenLeavesTheTableAndMemoryAsTheyWere) {
   }
 }
 
-// A device name: no length check, no check of the number, no file request. A
-// number that is open already keeps its channel.
+// A device name: no length check, no check of the number, no file request; the
+// channel's buffer is one byte. A number that is open already keeps its channel.
 TEST_F(ChannelTableTest, ADeviceNameSkipsTheLaterStepsOfTheOpen) {
   const struct {
     const char* description;
@@ -177,17 +177,18 @@ TEST_F(ChannelTableTest, ADeviceNameSkipsTheLaterStepsOfTheOpen) {
   } cases[] = {
       {"record length 0", nullptr, "R", "LPT1:", 0, 1},
       {"a negative record length", nullptr, "R", "COM2:", -3, 1},
-      {"record length 32767", nullptr, "R", "KYBD:", 32767, 32735},
+      {"record length 32767", nullptr, "R", "KYBD:", 32767, 1},
       {"the null device twice", "NULL:", "O", "NULL:", 128, 1},
-      {"a device on a number open on a file", "HELLO.BB", "R", "SCRN:", 80, 1},
+      {"a device on a number open on a file", "HELLO.BB", "R", "SCRN:", 80, 128},
   };
   for (const auto& c : cases) {
     sim::ResetPc();
+    PutFile("HELLO.BB", "");
     int channels = 0;
     uint16_t bufferBytes = 0;
     size_t requestsOfTheOpen = 0;
     const bool ended = RunInRun([&] {
-      if (c.firstName != nullptr) OpenChannel(TextOf("O"), 3, TextOf(c.firstName), 0);
+      if (c.firstName != nullptr) OpenChannel(TextOf("I"), 3, TextOf(c.firstName), 0);
       const size_t requestsBefore = sim::Pc().requests.size();
       OpenChannel(TextOf(c.mode), 3, TextOf(c.name), c.recordLength);
       requestsOfTheOpen = sim::Pc().requests.size() - requestsBefore;
