@@ -53,6 +53,13 @@ TEST_F(ChannelTableTest, OpenChannelRaisesTheErrorOfItsFirstFailingStep) {
     EXPECT_EQ(ended, c.exitCode != 0) << c.description;
     EXPECT_EQ(sim::Pc().exitCode, c.exitCode) << c.description;
   }
+  // An empty mode text whose bytes would read as "R" is still empty.
+  sim::ResetPc();
+  const std::string record = "R";
+  EXPECT_TRUE(RunInRun([&record] {
+    OpenChannel(ShowBytes(reinterpret_cast<const uint8_t*>(record.data()), 0), 2, TextOf("MESSAGE"), 80);
+  }));
+  EXPECT_EQ(sim::Pc().exitCode, 54);
   // The 300-character name opened the file named by its first 255.
   sim::ResetPc();
   RunInRun([&longName] { OpenChannel(TextOf("O"), 1, TextOf(longName), 128); });
