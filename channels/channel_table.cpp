@@ -127,19 +127,25 @@ void OpenChannel(const Text& modeText, int16_t number, const Text& name, int16_t
   dosName[nameLength] = 0;
   if (nameLength == 0) RaiseError(kErrorBadFileName);
 
-  // 3. Device names.
+  // 3. Device names: none of the later checks apply and no file is opened. A
+  // device has no records (its channel's buffer is one byte), and a number that
+  // is open already keeps its channel, so no number is ever open twice.
   const ChannelKind kind = DeviceKind(dosName, nameLength);
-
-  // 4. Record length.
   int32_t length = 1;
-  if (mode->mode == OpenMode::Record) length = recordLength;
-  if (mode->mode == OpenMode::Input) length = kInputRecordBytes;
-  if (length < 1 || length > kLongestRecordBytes) RaiseError(kErrorIllegalArgument);
+  if (kind == ChannelKind::DiskFile) {
+    // 4. Record length.
+    if (mode->mode == OpenMode::Record) length = recordLength;
+    if (mode->mode == OpenMode::Input) length = kInputRecordBytes;
+    if (length < 1 || length > kLongestRecordBytes) RaiseError(kErrorIllegalArgument);
 
-  // 5. One channel a number.
-  if (FindChannel(number) != nullptr) RaiseError(kErrorChannelAlreadyOpen);
+    // 5. One channel a number.
+    if (FindChannel(number) != nullptr) RaiseError(kErrorChannelAlreadyOpen);
+  } else if (FindChannel(number) != nullptr) {
+    return;
+  }
 
-  // 6. The channel and its buffer, one block of string memory.
+  // 6. The channel and its buffer, one block of string memory (a device's
+  // channel needs its block too).
   uint8_t* block = TryAllocate(sizeof(Channel) + static_cast<uint32_t>(length));
   if (block == nullptr) RaiseError(kErrorOutOfStringMemory);
   Channel* channel = reinterpret_cast<Channel*>(block);
@@ -151,7 +157,6 @@ void OpenChannel(const Text& modeText, int16_t number, const Text& name, int16_t
   channel->position = 0;
 
   if (kind != ChannelKind::DiskFile) {
-    // A device: no file request is made; the channel stands for the device.
     Append(channel);
     return;
   }

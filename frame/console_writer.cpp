@@ -26,7 +26,8 @@ bool IsTextMode(uint8_t mode) { return mode <= 3 || mode == 7; }
 uint8_t HighestColour(uint8_t mode) {
   switch (mode) {
     case 4: case 5: return 3;
-    case 6: case 0x0F: case 0x11: return 1;
+    case 6: case 0x11: return 1;
+    case 0x0F: return 3;  // monochrome graphics: black, video, blinking, intense
     case 0x13: return 255;
     default: return 15;
   }
@@ -34,8 +35,9 @@ uint8_t HighestColour(uint8_t mode) {
 
 uint16_t Segment() { return gConsole.setup.videoMode == 7 ? kMonochromeSegment : kColourSegment; }
 
+// Mode 7 has eight 4 KB pages on an enhanced graphics adapter or a video
+// graphics array with a monochrome monitor (and page 0 alone elsewhere).
 uint16_t PageOffset() {
-  if (gConsole.setup.videoMode == 7) return 0;
   const uint16_t pageBytes = gConsole.setup.columns <= 40 ? 0x0800 : 0x1000;
   return static_cast<uint16_t>(gConsole.setup.page * pageBytes);
 }
@@ -48,29 +50,31 @@ bool AvoidsSnow() {
   return gConsole.setup.snowAvoidance && (gConsole.setup.videoMode == 2 || gConsole.setup.videoMode == 3);
 }
 
-// One store into display memory; with snow avoidance it waits for the start of a
-// horizontal retrace and stores with interrupts disabled.
+// With snow avoidance an access waits for the start of a horizontal retrace
+// (the end of the one in progress, then the beginning of the next) and is made
+// with interrupts disabled from before the waits until after it: an interrupt
+// taken between the waits could return when the retrace is nearly over.
+void WaitForRetraceStart() {
+  platform::DisableInterrupts();
+  while ((platform::ReadPort(kStatusPort) & 1) != 0) {
+  }
+  while ((platform::ReadPort(kStatusPort) & 1) == 0) {
+  }
+}
+
 void Store(uint16_t offset, uint16_t cell) {
   if (!AvoidsSnow()) {
     platform::StoreDisplayWord(Segment(), offset, cell);
     return;
   }
-  while ((platform::ReadPort(kStatusPort) & 1) != 0) {
-  }
-  platform::DisableInterrupts();
-  while ((platform::ReadPort(kStatusPort) & 1) == 0) {
-  }
+  WaitForRetraceStart();
   platform::StoreDisplayWord(Segment(), offset, cell);
   platform::EnableInterrupts();
 }
 
 uint16_t Load(uint16_t offset) {
   if (!AvoidsSnow()) return platform::LoadDisplayWord(Segment(), offset);
-  while ((platform::ReadPort(kStatusPort) & 1) != 0) {
-  }
-  platform::DisableInterrupts();
-  while ((platform::ReadPort(kStatusPort) & 1) == 0) {
-  }
+  WaitForRetraceStart();
   const uint16_t cell = platform::LoadDisplayWord(Segment(), offset);
   platform::EnableInterrupts();
   return cell;

@@ -3,6 +3,7 @@
 
 #include "frame/display_state.h"
 #include "frame/interrupt_vectors.h"
+#include "frame/machine_profile.h"
 #include "frame/run_state.h"
 #include "frame/timer_speaker.h"
 #include "platform/platform.h"
@@ -25,5 +26,11 @@ void EndProgram() {
   // simulated PC; the real-mode start-up code gives it its own and DOS takes the
   // process down with it, so there is no stack to switch back here.
   PutBackVectors();
-  platform::EndProcess(static_cast<uint8_t>(gRun.exitCode & 0xFF));
+  EndProcessWithCode(static_cast<uint8_t>(gRun.exitCode & 0xFF));
+}
+
+void EndProcessWithCode(uint8_t exitCode) {
+  // DOS 1.x answers 4Ch as an unknown function and returns.
+  if (gProfile.dosVersion.major < 2) platform::EndProcessWithoutCode();
+  platform::EndProcess(exitCode);
 }

@@ -1,8 +1,14 @@
 // The vectors 0, 2, 4, 9 and 24h are exchanged directly in the vector table with
 // interrupts disabled; the timer vector goes through DOS functions 35h and 25h.
+//
+// DOS break checking is off while the vectors are taken over: with it on, a
+// Ctrl-C seen during one of the program's requests would end the process
+// through DOS's interrupt 23h, which puts back 22h to 24h only and would leave
+// 0, 2, 4 and 9 pointing into the freed program. DOS 1.x has no such checking.
 #include "frame/interrupt_vectors.h"
 
 #include "frame/handlers.h"
+#include "frame/machine_profile.h"
 #include "platform/platform.h"
 
 namespace {
@@ -11,6 +17,7 @@ using platform::FarPointer;
 using platform::Vector;
 
 bool gTaken = false;
+bool gBreakCheckingFound = false;  // what DOS break checking was before the run
 
 struct TakenVector {
   Vector vector;
@@ -23,9 +30,15 @@ constexpr TakenVector kTakenVectors[] = {
     {Vector::CriticalError, &SavedVectors::criticalError},
 };
 
+bool HasBreakChecking() { return gProfile.dosVersion.major >= 2; }
+
 }  // namespace
 
 void TakeOverVectors() {
+  if (HasBreakChecking()) {
+    gBreakCheckingFound = platform::ReadBreakChecking();
+    platform::SetBreakChecking(false);
+  }
   platform::DisableInterrupts();
   for (const TakenVector& taken : kTakenVectors) {
     const uint8_t number = static_cast<uint8_t>(taken.vector);
@@ -45,6 +58,7 @@ void PutBackVectors() {
   }
   gTaken = false;
   platform::EnableInterrupts();
+  if (HasBreakChecking()) platform::SetBreakChecking(gBreakCheckingFound);
 }
 
 void PutBackTimerVector() { platform::DosSetVector(static_cast<uint8_t>(Vector::Timer), gSavedVectors.timer); }

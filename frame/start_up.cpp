@@ -3,6 +3,7 @@
 
 #include "frame/console_writer.h"
 #include "frame/display_state.h"
+#include "frame/end_program.h"
 #include "frame/interrupt_vectors.h"
 #include "frame/machine_profile.h"
 #include "frame/numeric_unit.h"
@@ -24,7 +25,7 @@ constexpr uint16_t kLargestRequest = 65535;  // paragraphs: always refused, answ
   const ConsolePosition position = ConsolePositionNow();
   platform::SetCursorPosition(position.page, position.row, position.column);
   PutBackVectors();
-  platform::EndProcess(kStartUpFailureExitCode);
+  EndProcessWithCode(kStartUpFailureExitCode);
 }
 
 // Grows the memory block to the largest size DOS allows; answers the memory top.

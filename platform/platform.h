@@ -79,6 +79,15 @@ uint16_t EnvironmentSizeBytes();
 uint16_t EnvironmentEntryEnd(uint16_t offset);
 
 [[noreturn]] void EndProcess(uint8_t exitCode);  // 4Ch
+// INT 20h: the end that DOS 1.x knows, with no exit code. DOS 1.x has no
+// function 4Ch: it answers it as an unknown function and returns.
+[[noreturn]] void EndProcessWithoutCode();
+
+// DOS break checking (33h): while it is on, DOS looks for a Ctrl-C in the
+// keyboard buffer at its requests and, finding one, ends the process through
+// interrupt 23h, putting back only vectors 22h to 24h. DOS 2.0 and later.
+bool ReadBreakChecking();
+void SetBreakChecking(bool on);
 
 // ---------------------------------------------------------------- processor, coprocessor
 enum class ProcessorClass : uint8_t { I8086, I80286OrLater };

@@ -1,6 +1,6 @@
 // The program's place in memory: the DOS version, the PSP, growing the memory
-// block (4Ah), where string memory lies, the environment block and the end of
-// the process (4Ch).
+// block (4Ah), where string memory lies, the environment block, break checking
+// (33h) and the end of the process (4Ch, or INT 20h under DOS 1.x).
 #include "platform/dos/real_mode.h"
 #include "platform/platform.h"
 
@@ -109,6 +109,26 @@ uint16_t EnvironmentEntryEnd(uint16_t offset) {
 void EndProcess(uint8_t exitCode) {
   asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | exitCode)));
   __builtin_unreachable();
+}
+
+// INT 20h takes the PSP's segment from CS, which a .COM's code always has.
+void EndProcessWithoutCode() {
+  asm volatile("int $0x20");
+  __builtin_unreachable();
+}
+
+bool ReadBreakChecking() {
+  dos::DosRegisters registers;
+  registers.ax = 0x3300;
+  dos::CallDos(registers);
+  return (registers.dx & 0xFF) != 0;
+}
+
+void SetBreakChecking(bool on) {
+  dos::DosRegisters registers;
+  registers.ax = 0x3301;
+  registers.dx = on ? 1 : 0;
+  dos::CallDos(registers);
 }
 
 }  // namespace platform

@@ -153,6 +153,12 @@ void EndProcess(uint8_t exitCode) {
   exit(exitCode);
 }
 
+void EndProcessWithoutCode() { EndProcess(0); }
+
+// The host has no DOS break checking: the terminal's break keys are Ctrl+Break.
+bool ReadBreakChecking() { return false; }
+void SetBreakChecking(bool on) { (void)on; }
+
 ProcessorClass ProbeProcessorClass() { return ProcessorClass::I80286OrLater; }
 uint8_t ProbeCoprocessorStatusLowByte() { return 0; }
 uint16_t EquipmentWord() { return 0x0022; }  // coprocessor present, 80 x 25 colour

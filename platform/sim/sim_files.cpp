@@ -1,6 +1,7 @@
 // The simulated PC's DOS file requests: an in-memory file system with faults.
 //
-// Names are matched as DOS matches them, in upper case. Every request is logged;
+// Names are matched as DOS matches them, in upper case; a create gives the file
+// its attribute (read-only or not). Every request is logged;
 // an armed fault makes a request fail with a DOS error code, or report a
 // critical error to whatever interrupt 24h holds and then do nothing.
 #include <algorithm>
@@ -51,6 +52,7 @@ std::optional<FileReply> Begin(sim::FileRequestRecord record) {
   pc.requests.push_back(record);
   const uint32_t number = static_cast<uint32_t>(pc.requests.size());
   if (pc.beforeRequest) pc.beforeRequest(number);
+  sim::DosRequestBegins();
   for (const sim::Fault& fault : pc.faults) {
     if (fault.request != number) continue;
     if (fault.kind == sim::FaultKind::DosError) return Failure(fault.code);
@@ -105,6 +107,8 @@ FileReply CreateFile(const char* name, uint16_t attribute) {
   } else {
     files[key] = sim::File{};
   }
+  // The file gets the attribute asked for: bit 0 makes it read-only.
+  files[key].readOnly = (attribute & 1) != 0;
   return Finish(Success(NewHandle(key, true, true)));
 }
 

@@ -12,6 +12,11 @@ namespace {
 
 Machine* gMachine = nullptr;
 std::jmp_buf* gEndOfProcess = nullptr;
+// How a run leaves RunUntilEnd early: the process ended, or it asked DOS 1.x
+// for function 4Ch, which returns; the program would run on into whatever
+// follows, so the sim stops it there, unended.
+constexpr int kProcessEnded = 1;
+constexpr int kRanOnAfterUnknownFunction = 2;
 
 // The fixed data, code and stack of the program, below string memory.
 constexpr uint32_t kProgramImageBytes = 36960;
@@ -23,13 +28,32 @@ std::vector<uint8_t>& DisplayMemory(uint16_t segment) {
   return segment == 0xB000 ? Pc().monochromeMemory : Pc().colourMemory;
 }
 
+// Mode 7 has eight 4 KB pages as the colour modes of 80 columns have.
 uint32_t PageOffset() {
-  if (Pc().videoMode == 7) return 0;
   return Pc().page * (Pc().columns <= 40 ? 0x800u : 0x1000u);
 }
 
 uint32_t CellOffset(uint8_t row, uint8_t column) {
   return PageOffset() + (uint32_t{row} * Pc().columns + column) * 2u;
+}
+
+bool BeamInRetrace() { return Pc().beamStep % (kPictureSteps + kRetraceSteps) >= kPictureSteps; }
+
+// A point where the program can be interrupted: with interrupts enabled, about
+// one in three takes an interrupt that keeps the processor for 1 to 32 steps,
+// as a fixed pseudo-random sequence decides.
+void InterruptiblePoint() {
+  Machine& pc = Pc();
+  pc.interruptSequence = pc.interruptSequence * 1103515245u + 12345u;
+  const uint32_t draw = pc.interruptSequence >> 16;
+  if (!pc.interruptsEnabled || draw % 3 != 0) return;
+  pc.beamStep += 1 + (draw >> 2) % 32;
+}
+
+void RecordDisplayAccess(bool store) {
+  InterruptiblePoint();
+  Pc().displayAccesses.push_back(DisplayAccess{store, BeamInRetrace(), !Pc().interruptsEnabled});
+  ++Pc().beamStep;
 }
 
 }  // namespace
@@ -50,6 +74,25 @@ void ResetPc() {
     gMachine->vectors[number] = OriginalVector(static_cast<uint8_t>(number));
   }
   for (uint8_t row = 0; row < 25; ++row) FillScreenRow(row, "", 7);
+  for (uint8_t index = 0; index < 3; ++index) {
+    gMachine->pspVectors[index] = OriginalVector(static_cast<uint8_t>(0x22 + index));
+  }
+}
+
+void DosRequestBegins() {
+  Machine& pc = Pc();
+  if (!pc.breakChecking || !pc.ctrlCWaiting) return;
+  pc.ctrlCWaiting = false;
+  if (!(pc.vectors[0x23] == pc.pspVectors[1])) {
+    pc.passedOn.push_back(0x23);  // a handler of someone else's: it returns, DOS goes on
+    return;
+  }
+  for (uint8_t index = 0; index < 3; ++index) pc.vectors[0x22 + index] = pc.pspVectors[index];
+  pc.ended = true;
+  pc.exitCode = 0;
+  pc.termination = Termination::CtrlCExit;
+  if (gEndOfProcess == nullptr) std::abort();
+  std::longjmp(*gEndOfProcess, 1);
 }
 
 bool RunUntilEnd(const std::function<void()>& body) {
@@ -57,10 +100,11 @@ bool RunUntilEnd(const std::function<void()>& body) {
   std::jmp_buf* outer = gEndOfProcess;
   gEndOfProcess = &end;
   bool ended = false;
-  if (setjmp(end) == 0) {
+  const int jumped = setjmp(end);
+  if (jumped == 0) {
     body();
   } else {
-    ended = true;
+    ended = jumped == kProcessEnded;
   }
   gEndOfProcess = outer;
   return ended;
@@ -128,6 +172,7 @@ namespace platform {
 using sim::Pc;
 
 TimeOfDay GetTimeOfDay() {
+  sim::DosRequestBegins();
   ++Pc().clockReads;
   if (Pc().clockReadings.empty()) return Pc().clock;
   const TimeOfDay reading = Pc().clockReadings.front();
@@ -140,12 +185,16 @@ uint32_t ReadTickCount() {
   return Pc().ticks;
 }
 
-DosVersion GetDosVersion() { return Pc().dosVersion; }
+DosVersion GetDosVersion() {
+  sim::DosRequestBegins();
+  return Pc().dosVersion;
+}
 
 uint16_t ProgramSegment() { return Pc().programSegment; }
 
 ResizeReply ResizeMemoryBlock(uint16_t segment, uint16_t paragraphs) {
   (void)segment;
+  sim::DosRequestBegins();
   Pc().resizes.push_back(paragraphs);
   const uint32_t available = Pc().memoryBytes / 16;
   ResizeReply reply;
@@ -186,11 +235,27 @@ uint16_t EnvironmentSizeBytes() {
 }
 
 void EndProcess(uint8_t exitCode) {
+  if (sim::gEndOfProcess == nullptr) std::abort();  // a test ran the program outside RunUntilEnd
+  if (Pc().dosVersion.major < 2) {
+    Pc().unknownFunctions.push_back(0x4C);
+    std::longjmp(*sim::gEndOfProcess, sim::kRanOnAfterUnknownFunction);
+  }
   Pc().ended = true;
   Pc().exitCode = exitCode;
-  if (sim::gEndOfProcess == nullptr) std::abort();  // a test ran the program outside RunUntilEnd
-  std::longjmp(*sim::gEndOfProcess, 1);
+  Pc().termination = sim::Termination::Function4C;
+  std::longjmp(*sim::gEndOfProcess, sim::kProcessEnded);
 }
+
+void EndProcessWithoutCode() {
+  if (sim::gEndOfProcess == nullptr) std::abort();
+  Pc().ended = true;
+  Pc().exitCode = 0;
+  Pc().termination = sim::Termination::Interrupt20;
+  std::longjmp(*sim::gEndOfProcess, sim::kProcessEnded);
+}
+
+bool ReadBreakChecking() { return Pc().breakChecking; }
+void SetBreakChecking(bool on) { Pc().breakChecking = on; }
 
 ProcessorClass ProbeProcessorClass() { return Pc().processor; }
 
@@ -222,13 +287,20 @@ FarPointer HandlerAddress(Vector vector) {
 FarPointer ReadVector(uint8_t number) { return Pc().vectors[number]; }
 void WriteVector(uint8_t number, FarPointer handler) { Pc().vectors[number] = handler; }
 
-FarPointer DosGetVector(uint8_t number) { return Pc().vectors[number]; }
+FarPointer DosGetVector(uint8_t number) {
+  sim::DosRequestBegins();
+  return Pc().vectors[number];
+}
 void DosSetVector(uint8_t number, FarPointer handler) {
+  sim::DosRequestBegins();
   Pc().dosVectorSets.push_back(number);
   Pc().vectors[number] = handler;
 }
 
-void DisableInterrupts() { Pc().interruptsEnabled = false; }
+void DisableInterrupts() {
+  sim::InterruptiblePoint();  // the moment before CLI takes effect
+  Pc().interruptsEnabled = false;
+}
 void EnableInterrupts() { Pc().interruptsEnabled = true; }
 
 void ChainInterrupt(FarPointer previous) { Pc().chained.push_back(previous); }
@@ -237,9 +309,14 @@ uint8_t ReadPort(uint16_t port) {
   switch (port) {
     case 0x60: return Pc().scanCode;
     case 0x61: return Pc().systemControlPort;
-    case 0x3DA:
-      // Bit 0 (retrace) alternates, so every wait for a retrace edge ends.
-      return static_cast<uint8_t>((Pc().retraceStatusReads++ & 1) != 0 ? 0x09 : 0x00);
+    case 0x3DA: {
+      // Bit 0: the beam is in a horizontal retrace.
+      ++Pc().retraceStatusReads;
+      sim::InterruptiblePoint();
+      const bool retrace = sim::BeamInRetrace();
+      ++Pc().beamStep;
+      return retrace ? 0x01 : 0x00;
+    }
     case 0x3BA: {
       const uint32_t read = Pc().herculesStatusReads++;
       const std::vector<uint8_t>& readings = Pc().monochromeStatusReadings;
@@ -294,6 +371,7 @@ void StoreDisplayWord(uint16_t segment, uint16_t offset, uint16_t cell) {
   if (offset + 1u >= memory.size()) return;
   memory[offset] = static_cast<uint8_t>(cell & 0xFF);
   memory[offset + 1u] = static_cast<uint8_t>(cell >> 8);
+  sim::RecordDisplayAccess(true);
   ++Pc().displayStores;
   if (!Pc().interruptsEnabled) ++Pc().storesWithInterruptsOff;
 }
@@ -301,6 +379,7 @@ void StoreDisplayWord(uint16_t segment, uint16_t offset, uint16_t cell) {
 uint16_t LoadDisplayWord(uint16_t segment, uint16_t offset) {
   const std::vector<uint8_t>& memory = sim::DisplayMemory(segment);
   if (offset + 1u >= memory.size()) return 0;
+  sim::RecordDisplayAccess(false);
   return static_cast<uint16_t>(memory[offset] | (memory[offset + 1u] << 8));
 }
 

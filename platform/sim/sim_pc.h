@@ -69,9 +69,35 @@ struct GraphicsCharacter {
   uint8_t page = 0, row = 0, column = 0, character = 0, colour = 0;
 };
 
+// One load or store of display memory: where the beam was when it was made.
+struct DisplayAccess {
+  bool store = false;
+  bool inRetrace = false;  // inside a horizontal retrace
+  bool interruptsOff = false;
+};
+
+// The beam of the colour display, in steps: every read of the status port 3DAh
+// and every access to display memory takes one. Each line shows its picture for
+// kPictureSteps, then its horizontal retrace (bit 0 of 3DAh) for kRetraceSteps.
+constexpr uint32_t kPictureSteps = 8;
+constexpr uint32_t kRetraceSteps = 3;
+
+// How a run ended: through DOS function 4Ch, INT 20h, or DOS's Ctrl-C exit
+// (interrupt 23h during a request, with break checking on).
+enum class Termination : uint8_t { None, Function4C, Interrupt20, CtrlCExit };
+
 struct Machine {
-  // DOS.
+  // DOS. Function 4Ch under a version below 2 is an unknown function, answered
+  // and returned from; the sim records it in `unknownFunctions` and leaves the
+  // run unended.
   platform::DosVersion dosVersion{5, 0};
+  std::vector<uint8_t> unknownFunctions;
+  // DOS break checking, and a Ctrl-C waiting in the keyboard buffer: with both,
+  // the next DOS request (but 33h) calls interrupt 23h; DOS's own handler there
+  // ends the process and puts back 22h to 24h from the PSP.
+  bool breakChecking = false;
+  bool ctrlCWaiting = false;
+  platform::FarPointer pspVectors[3];  // 22h, 23h, 24h as DOS keeps them in the PSP
   uint16_t programSegment = 0x1000;
   uint32_t memoryBytes = 0x90000;  // available to the program block, from the PSP on
   std::string environment;         // the block: entries ended by NUL, closed by an empty one
@@ -121,6 +147,14 @@ struct Machine {
   std::vector<uint8_t> monochromeMemory = std::vector<uint8_t>(0x8000, 0);
   uint32_t displayStores = 0;
   uint32_t storesWithInterruptsOff = 0;
+  uint32_t beamStep = 0;
+  std::vector<DisplayAccess> displayAccesses;
+  // Interrupts arrive far more often than on a real machine, so that an access
+  // left open to one shows: at every point where the program can be interrupted
+  // (a status read or display access, the moment before interrupts are disabled)
+  // with interrupts enabled, about one in three such points takes one, which
+  // keeps the processor for a varying number of steps (this sequence decides).
+  uint32_t interruptSequence = 1;
 
   // Vectors, interrupts, ports, keyboard.
   platform::FarPointer vectors[256] = {};
@@ -146,6 +180,7 @@ struct Machine {
   // The end.
   bool ended = false;
   uint8_t exitCode = 0;
+  Termination termination = Termination::None;
 };
 
 // The machine the platform requests go to.
@@ -175,5 +210,8 @@ uint32_t CountRequests(uint8_t function);
 
 // The vectors a fresh machine holds (the BIOS's and DOS's).
 platform::FarPointer OriginalVector(uint8_t number);
+
+// Called by the sim's DOS functions as each request begins: DOS's Ctrl-C check.
+void DosRequestBegins();
 
 }  // namespace sim

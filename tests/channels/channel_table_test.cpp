@@ -53,6 +53,13 @@ TEST_F(ChannelTableTest, OpenChannelRaisesTheErrorOfItsFirstFailingStep) {
     EXPECT_EQ(ended, c.exitCode != 0) << c.description;
     EXPECT_EQ(sim::Pc().exitCode, c.exitCode) << c.description;
   }
+  // An empty mode text whose bytes would read as "R" is still empty.
+  sim::ResetPc();
+  const std::string record = "R";
+  EXPECT_TRUE(RunInRun([&record] {
+    OpenChannel(ShowBytes(reinterpret_cast<const uint8_t*>(record.data()), 0), 2, TextOf("MESSAGE"), 80);
+  }));
+  EXPECT_EQ(sim::Pc().exitCode, 54);
   // The 300-character name opened the file named by its first 255.
   sim::ResetPc();
   RunInRun([&longName] { OpenChannel(TextOf("O"), 1, TextOf(longName), 128); });
@@ -162,6 +169,43 @@ TEST_F(ChannelTableTest, AFailedOpenLeavesTheTableAndMemoryAsTheyWere) {
     EXPECT_EQ(sim::Pc().exitCode, 75) << failing;
     EXPECT_EQ(channelsAtShutdown, 1) << failing;
     EXPECT_EQ(freeAtShutdown, freeBefore) << failing;
+  }
+}
+
+// A device name: no length check, no check of the number, no file request; the
+// channel's buffer is one byte. A number that is open already keeps its channel.
+TEST_F(ChannelTableTest, ADeviceNameSkipsTheLaterStepsOfTheOpen) {
+  const struct {
+    const char* description;
+    const char* firstName;  // opened on the same number first, or none
+    std::string mode, name;
+    int16_t recordLength;
+    uint16_t bufferBytes;
+  } cases[] = {
+      {"record length 0", nullptr, "R", "LPT1:", 0, 1},
+      {"a negative record length", nullptr, "R", "COM2:", -3, 1},
+      {"record length 32767", nullptr, "R", "KYBD:", 32767, 1},
+      {"the null device twice", "NULL:", "O", "NULL:", 128, 1},
+      {"a device on a number open on a file", "HELLO.BB", "R", "SCRN:", 80, 128},
+  };
+  for (const auto& c : cases) {
+    sim::ResetPc();
+    PutFile("HELLO.BB", "");
+    int channels = 0;
+    uint16_t bufferBytes = 0;
+    size_t requestsOfTheOpen = 0;
+    const bool ended = RunInRun([&] {
+      if (c.firstName != nullptr) OpenChannel(TextOf("I"), 3, TextOf(c.firstName), 0);
+      const size_t requestsBefore = sim::Pc().requests.size();
+      OpenChannel(TextOf(c.mode), 3, TextOf(c.name), c.recordLength);
+      requestsOfTheOpen = sim::Pc().requests.size() - requestsBefore;
+      for (Channel* channel = OldestChannel(); channel != nullptr; channel = channel->next) ++channels;
+      bufferBytes = FindChannel(3)->recordLength;
+    });
+    EXPECT_FALSE(ended) << c.description << ": error " << int{sim::Pc().exitCode};
+    EXPECT_EQ(channels, 1) << c.description;
+    EXPECT_EQ(bufferBytes, c.bufferBytes) << c.description;
+    EXPECT_EQ(requestsOfTheOpen, 0u) << c.description;
   }
 }
 

@@ -98,7 +98,13 @@ class Case:
     read_only: str | None = None  # "message" or "greeting": that file read-only
     greeting_before: bytes | None = None  # a greeting file that exists already
     probe: str | None = None  # PROBE.COM's letter (handler_probe.cpp) instead of HELLO.COM
-    exit_code: int = 0  # a probe's exit code
+    exit_code: int = 0  # a probe's exit code, or that of a failed start-up check
+    # A failed start-up check: its message, at the cursor.
+    startup_message: bytes | None = None
+    dos_version: str | None = None  # "major minor" for dosbox's VER SET
+    # Free memory left for the program: "image" holds HELLO.COM but not its
+    # zeroed data and stack; "small" holds those but not string memory.
+    memory: str | None = None
 
 
 CASES = [
@@ -128,6 +134,13 @@ CASES = [
     Case("critical error code 7, interrupt 24h", "09:09:09", None, probe="C", exit_code=7),
     Case("NMI without a coprocessor exception, interrupt 2", "09:09:09", None, probe="N"),
     Case("a key other than Ctrl+Break, interrupt 9", "09:09:09", None, probe="K"),
+    # Failed start-up checks: the message where the cursor was, no file touched.
+    # Under DOS 1.x the program ends through INT 20h, which gives exit code 0.
+    Case("DOS 1.0", "08:08:08", ONE_RECORD, startup_message=b"Requires DOS #2.XX/3.XX", dos_version="1 0"),
+    Case("a block too small for the zeroed data and the stack", "08:08:08", ONE_RECORD,
+         startup_message=b"Program too big to fit in memory", exit_code=1, memory="image"),
+    Case("a block too small for string memory", "08:08:08", ONE_RECORD,
+         startup_message=b"Program too big to fit in memory", exit_code=1, memory="small"),
 ]
 
 
@@ -144,10 +157,10 @@ def error_message(number: int, place: int) -> bytes:
     return b"Error %d  at pgm-ctr: %d " % (number, place)
 
 
-def expected_screen(text: bytes) -> bytes:
-    """A clear screen with `text` from column 0 of the line below the cursor."""
+def expected_screen(text: bytes, row: int = START_ROW + 1, column: int = 0) -> bytes:
+    """A clear screen with `text` from the given place (the line below the cursor)."""
     screen = bytearray(BLANK_CELL * (SCREEN_COLUMNS * SCREEN_ROWS))
-    at = (START_ROW + 1) * SCREEN_COLUMNS * 2
+    at = (row * SCREEN_COLUMNS + column) * 2
     for index, byte in enumerate(text):
         screen[at + index * 2] = byte
         screen[at + index * 2 + 1] = 0x07
@@ -189,7 +202,13 @@ def dos_run(case: Case, programs: dict, directory: str) -> tuple[dict, bytes, st
         with open(os.path.join(drive, "HELLO.BB"), "wb") as file:
             file.write(case.greeting_before)
     lines = ["@echo off"] + [f"SET {name}={value}" for name, value in case.settings]
+    if case.dos_version is not None:
+        lines.append(f"VER SET {case.dos_version}")
     program = "HELLO.COM" if case.probe is None else f"PROBE.COM {case.probe}"
+    if case.memory == "image":  # the image and its PSP, and half the 68 paragraphs of zeroed data and stack
+        program = f"/M{(os.path.getsize(programs['HELLO.COM']) + 256 + 15) // 16 + 34} {program}"
+    elif case.memory == "small":
+        program = f"/M2000 {program}"
     lines += [f"RUNNER {tick_count(case.clock)} {program}", "exit"]
     with open(os.path.join(drive, "RUN.BAT"), "wb") as file:
         file.write("".join(line + "\r\n" for line in lines).encode("ascii"))
@@ -236,6 +255,11 @@ def check(case: Case, programs: dict, host: str, work: str) -> list[str]:
         return [failure]
     drive = os.path.join(directory, "dos", "c")
 
+    text, row, column = b"", START_ROW + 1, 0
+    if case.error is not None:
+        text = error_message(*case.error)
+    if case.startup_message is not None:
+        text, row, column = case.startup_message, START_ROW, START_COLUMN
     expected_exit = case.exit_code if case.error is None else case.error[0]
     if report.get("exit") != [str(expected_exit)] or report.get("type") != ["0"]:
         problems.append(f"exit {report.get('exit')} type {report.get('type')}, not exit {expected_exit} type 0")
@@ -244,18 +268,17 @@ def check(case: Case, programs: dict, host: str, work: str) -> list[str]:
 
     before = report.get("cursor-before", ["?"])[0].split()
     after = report.get("cursor-after", ["?"])[0].split()
-    text = b"" if case.error is None else error_message(*case.error)
-    expected_after = before if case.error is None else [str(START_ROW + 1), str(len(text))] + before[2:]
+    expected_after = before if not text else [str(row), str(column + len(text))] + before[2:]
     if after != expected_after:
         problems.append(f"cursor {after}, not {expected_after}")
-    if screen != expected_screen(text):
-        problems.append("screen: " + first_difference(screen, expected_screen(text)))
+    if screen != expected_screen(text, row, column):
+        problems.append("screen: " + first_difference(screen, expected_screen(text, row, column)))
     if case.probe is not None:
         return problems
 
     greeting_path = os.path.join(drive, "HELLO.BB")
     greeting = open(greeting_path, "rb").read() if os.path.exists(greeting_path) else None
-    if case.error is None:
+    if case.error is None and case.startup_message is None:
         status, expected_note = host_note(host, case, os.path.join(directory, "host"))
         if status != 0 or expected_note is None:
             problems.append(f"the host program ended with {status} and wrote {expected_note!r}")

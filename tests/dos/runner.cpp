@@ -1,9 +1,11 @@
 // RUNNER.COM: runs the program under test the way the DOS suite needs it and
 // writes down what it left behind.
 //
-//   RUNNER <ticks> <program> [its command tail]
+//   RUNNER <ticks> [/M<paragraphs>] <program> [its command tail]
 //
-// with the ticks in decimal, or - to leave the clock alone.
+// with the ticks in decimal, or - to leave the clock alone; /M leaves about
+// that many paragraphs of free memory for the program (its environment takes a
+// few of them).
 //
 // It clears the screen and puts the cursor at row 5, column 10; fills free
 // memory with junk; sets the BIOS tick count right after a tick edge; runs the
@@ -39,6 +41,7 @@ struct Cursor {
 struct Arguments {
   bool setTicks = false;
   uint32_t ticks = 0;
+  uint16_t freeParagraphs = 0;  // 0: all that there is
   char program[80] = {};
   uint8_t childTail[128] = {0, 0x0D};  // a length byte, the text, CR
 };
@@ -68,6 +71,14 @@ Arguments ParseCommandTail() {
     }
   }
   while (next() == ' ') ++at;
+  if (next() == '/') {
+    at = static_cast<uint16_t>(at + 2);  // "/M"
+    while (next() >= '0' && next() <= '9') {
+      arguments.freeParagraphs = static_cast<uint16_t>(arguments.freeParagraphs * 10 + (next() - '0'));
+      ++at;
+    }
+    while (next() == ' ') ++at;
+  }
   size_t out = 0;
   while (next() != '\0' && next() != ' ' && next() != '\r' && out + 1 < sizeof arguments.program) {
     arguments.program[out++] = next();
@@ -194,6 +205,19 @@ void ShrinkAndFillFreeMemory() {
   asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tint $0x21\n\tpopw %%es" : "+a"(ax) : "r"(block) : "cc", "memory");
 }
 
+// Takes all free memory but `paragraphs` (and the header of the block taken),
+// so that the program gets the rest; the block goes with the runner.
+void LeaveFreeParagraphs(uint16_t paragraphs) {
+  dos::DosRegisters registers;
+  registers.ax = 0x4800;
+  registers.bx = 0xFFFF;
+  dos::CallDos(registers);  // fails and names the largest block
+  if (registers.bx <= paragraphs + 1) return;
+  registers.bx = static_cast<uint16_t>(registers.bx - paragraphs - 1);
+  registers.ax = 0x4800;
+  dos::CallDos(registers);
+}
+
 void AppendCursor(const char* label, const Cursor& cursor) {
   Append(label);
   AppendDecimal(cursor.row);
@@ -208,6 +232,7 @@ void AppendCursor(const char* label, const Cursor& cursor) {
   static Arguments arguments;  // kept off the stack
   arguments = ParseCommandTail();
   ShrinkAndFillFreeMemory();
+  if (arguments.freeParagraphs != 0) LeaveFreeParagraphs(arguments.freeParagraphs);
   ClearScreenAndPlaceCursor();
   for (uint16_t number = 0; number < 256; ++number) gVectorsBefore[number] = dos::LoadFarDword(0, static_cast<uint16_t>(number * 4));
   const Cursor before = ReadCursor();

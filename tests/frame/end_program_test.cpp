@@ -125,17 +125,52 @@ TEST_F(EndProgramTest, EveryVectorTakenOverIsPutBackOnEveryWayOut) {
   } cases[] = {
       {"a normal run", false, 5, 0},
       {"a fatal error", true, 5, 75},
-      {"a failed start-up check", false, 1, 1},
+      {"a failed start-up check", false, 2, 1},  // DOS 2.0 with too little memory
+      {"a failed start-up check under DOS 1.x", false, 1, 0},
   };
   for (const auto& c : cases) {
     sim::ResetPc();
     sim::Pc().dosVersion = {c.dosMajor, 0};
+    if (c.exitCode == 1) sim::Pc().memoryBytes = 37056;
     PutFile("MESSAGE", std::string(80, 'M'), c.messageReadOnly);
     EXPECT_TRUE(RunProgram()) << c.label;
     EXPECT_EQ(sim::Pc().exitCode, c.exitCode) << c.label;
     for (int number = 0; number < 256; ++number) {
       const uint8_t vector = static_cast<uint8_t>(number);
       EXPECT_EQ(sim::Pc().vectors[vector], sim::OriginalVector(vector)) << c.label << ", vector " << number;
+    }
+  }
+}
+
+// DOS's Ctrl-C exit: with break checking on, a Ctrl-C found at a DOS request
+// ends the process through interrupt 23h, and DOS puts back only 22h to 24h.
+// The program keeps break checking off while its vectors are taken over, so a
+// Ctrl-C at any request of a run, a failing one too, leaves the run to its own
+// end, every vector as it was and break checking on again.
+TEST_F(EndProgramTest, ACtrlCAtAnyRequestLeavesTheRunToItsEndAndEveryVectorBack) {
+  for (const bool readOnly : {false, true}) {
+    sim::ResetPc();
+    PutFile("MESSAGE", std::string(80, 'M'), readOnly);
+    ASSERT_TRUE(RunProgram());
+    const uint32_t requests = static_cast<uint32_t>(sim::Pc().requests.size());
+    for (uint32_t request = 1; request <= requests; ++request) {
+      sim::ResetPc();
+      sim::Pc().breakChecking = true;
+      PutFile("MESSAGE", std::string(80, 'M'), readOnly);
+      sim::Pc().beforeRequest = [request](uint32_t number) {
+        if (number == request) sim::Pc().ctrlCWaiting = true;
+      };
+      const std::string label = (readOnly ? "a fatal error, Ctrl-C at request " : "a normal run, Ctrl-C at request ") +
+                                std::to_string(request);
+      EXPECT_TRUE(RunProgram()) << label;
+      EXPECT_EQ(sim::Pc().termination, sim::Termination::Function4C) << label;
+      EXPECT_EQ(sim::Pc().exitCode, readOnly ? 75 : 0) << label;
+      EXPECT_TRUE(sim::Pc().ctrlCWaiting) << label;  // still in the keyboard buffer
+      EXPECT_TRUE(sim::Pc().breakChecking) << label;
+      for (int number = 0; number < 256; ++number) {
+        const uint8_t vector = static_cast<uint8_t>(number);
+        EXPECT_EQ(sim::Pc().vectors[vector], sim::OriginalVector(vector)) << label << ", vector " << number;
+      }
     }
   }
 }

@@ -139,21 +139,26 @@ TEST_F(FatalErrorTest, MessageNamesTheErrorAndThePlaceInNumberForm) {
   }
 }
 
-// The active page of the text modes: B000h in mode 7, B800h and the page's
-// offset otherwise.
+// The active page of the text modes: B000h in mode 7, B800h otherwise, and the
+// page's offset (mode 7 has eight 4 KB pages with an EGA or VGA monochrome monitor).
 TEST_F(FatalErrorTest, MessageGoesIntoTheDisplayMemoryOfTheActivePage) {
   const std::string message = "Error 75  at pgm-ctr: 27 ";
   const struct {
     const char* label;
     uint8_t mode, page;
-  } cases[] = {{"mode 7", 7, 0}, {"mode 3, page 1", 3, 1}, {"mode 2, page 3", 2, 3}};
+  } cases[] = {{"mode 7", 7, 0}, {"mode 7, page 1", 7, 1}, {"mode 7, page 7", 7, 7},
+               {"mode 3, page 1", 3, 1}, {"mode 2, page 3", 2, 3}};
   for (const auto& c : cases) {
     sim::ResetPc();
     sim::Pc().videoMode = c.mode;
     sim::Pc().page = c.page;
-    if (c.mode == 7) {
+    if (c.mode == 7 && c.page == 0) {  // a monochrome adapter: one page
       sim::Pc().combination = {false, 0};
       sim::Pc().ega = {false, false};
+    }
+    if (c.mode == 7 && c.page != 0) {  // a VGA with a monochrome monitor
+      sim::Pc().combination = {true, 7};
+      sim::Pc().ega = {true, true};
     }
     FillMarkers();
     const std::vector<uint8_t> colourBefore = sim::Pc().colourMemory;
@@ -166,7 +171,7 @@ TEST_F(FatalErrorTest, MessageGoesIntoTheDisplayMemoryOfTheActivePage) {
     EXPECT_TRUE(RunProgram()) << c.label;
     ExpectScreen(expected, c.label);
     // Nothing outside the active page changed.
-    const uint32_t pageStart = c.mode == 7 ? 0u : c.page * 0x1000u;
+    const uint32_t pageStart = c.page * 0x1000u;
     const std::vector<uint8_t>& memory = c.mode == 7 ? sim::Pc().monochromeMemory : sim::Pc().colourMemory;
     const std::vector<uint8_t>& before = c.mode == 7 ? monochromeBefore : colourBefore;
     for (uint32_t at = 0; at < memory.size(); ++at) {
@@ -187,7 +192,8 @@ TEST_F(FatalErrorTest, GraphicsModesWriteThroughTheBiosInTheHighestColour) {
   const struct {
     uint8_t mode;
     uint8_t colour;
-  } cases[] = {{4, 3}, {5, 3}, {6, 1}, {0x0D, 15}, {0x0E, 15}, {0x10, 15}, {0x11, 1}, {0x12, 15}, {0x13, 255}};
+  } cases[] = {{4, 3}, {5, 3}, {6, 1}, {0x0D, 15}, {0x0E, 15}, {0x0F, 3}, {0x10, 15}, {0x11, 1}, {0x12, 15},
+               {0x13, 255}};
   for (const auto& c : cases) {
     sim::ResetPc();
     sim::Pc().videoMode = c.mode;
@@ -241,6 +247,25 @@ TEST_F(FatalErrorTest, WritingWrapsAfterTheLastColumnAndEndProgramPutsTheCursorA
     EXPECT_EQ(sim::Pc().cursorPlacements.back().row, c.secondRow) << c.label;
     EXPECT_EQ(sim::Pc().cursorPlacements.back().column, 5) << c.label;
   }
+}
+
+// Snow avoidance on a colour graphics adapter: every load and store of display
+// memory, the scroll's included, falls inside a horizontal retrace, however the
+// interrupts of the simulated PC delay the program.
+TEST_F(FatalErrorTest, EveryDisplayAccessWithSnowAvoidanceFallsInsideARetrace) {
+  sim::Pc().combination = {false, 0};
+  sim::Pc().ega = {false, false};
+  sim::Pc().cursor = {24, 40, 0x0607};  // the message scrolls the window first
+  PutFile("MESSAGE", "", true);
+  EXPECT_TRUE(RunProgram());
+  EXPECT_EQ(Row(23), "Error 75  at pgm-ctr: 27");
+  const std::vector<sim::DisplayAccess>& accesses = sim::Pc().displayAccesses;
+  ASSERT_EQ(accesses.size(), 2u * 23 * 80 + 80 + 25);  // the scroll's loads and stores, the blanks, the message
+  for (size_t at = 0; at < accesses.size(); ++at) {
+    ASSERT_TRUE(accesses[at].inRetrace) << "access " << at << (accesses[at].store ? ", a store" : ", a load");
+    ASSERT_TRUE(accesses[at].interruptsOff) << "access " << at;
+  }
+  EXPECT_TRUE(sim::Pc().interruptsEnabled);
 }
 
 // A numeric exception during the open of the greeting file, which fails too: the

@@ -45,10 +45,14 @@ class StartUpTest : public SimTest {
   static std::string Dots(size_t count) { return std::string(count, '.'); }
 
   // A failed check: the message alone where the cursor was, in attribute 7, and
-  // nothing else of the machine changed for good.
+  // nothing else of the machine changed for good. The process ends with exit
+  // code 1 through 4Ch, or through INT 20h under DOS 1.x, which has no 4Ch.
   static void ExpectFailedCheck(const std::string& message, const VectorTable& vectorsBefore) {
     ASSERT_TRUE(sim::Pc().ended);
-    EXPECT_EQ(sim::Pc().exitCode, 1);
+    const bool dos1 = sim::Pc().dosVersion.major < 2;
+    EXPECT_EQ(sim::Pc().termination, dos1 ? sim::Termination::Interrupt20 : sim::Termination::Function4C);
+    EXPECT_EQ(sim::Pc().exitCode, dos1 ? 0 : 1);
+    EXPECT_TRUE(sim::Pc().unknownFunctions.empty());
     EXPECT_EQ(FirstDifferentVector(vectorsBefore), -1);
     EXPECT_TRUE(sim::Pc().requests.empty());
     const std::string expected = Dots(10) + message + Dots(80 - 10 - message.size());
@@ -121,7 +125,7 @@ TEST_F(StartUpTest, AFailedCheckMessageWrapsAfterTheLastColumn) {
   sim::Pc().dosVersion = {0, 0};
   sim::Pc().cursor = {5, 70, 0x0607};
   EXPECT_TRUE(RunProgram());
-  EXPECT_EQ(sim::Pc().exitCode, 1);
+  EXPECT_EQ(sim::Pc().termination, sim::Termination::Interrupt20);
   EXPECT_EQ(sim::ScreenRow(5), Dots(70) + "Requires D");
   EXPECT_EQ(sim::ScreenRow(6), "OS #2.XX/3.XX" + Dots(80 - 13));
   EXPECT_EQ(sim::ScreenAttribute(6, 12), 7);

@@ -5,7 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
+#include "channels/channel_table.h"
+#include "channels/record_file.h"
+#include "greeting/clock_number.h"
+#include "greeting/text_operations.h"
+
+#include "frame/machine_profile.h"
+#include "tests/support/core_calls.h"
 #include "tests/support/sim_fixture.h"
 
 namespace {
@@ -14,6 +22,7 @@ class StringMemoryTest : public SimTest {
  protected:
   void SetUp() override {
     SimTest::SetUp();
+    BuildMachineProfile();  // the DOS version decides how the process ends
     InitialiseStringMemory(arena_, sizeof arena_);
     ResetStringMemory();
   }
@@ -57,6 +66,67 @@ TEST_F(StringMemoryTest, ARunGetsAFreshPool) {
 TEST_F(StringMemoryTest, ARequestThatDoesNotFitIsError14) {
   EXPECT_TRUE(sim::RunUntilEnd([] { Allocate(5000); }));
   EXPECT_EQ(sim::Pc().exitCode, 14);
+}
+
+// Every operation that takes string memory gives all of it back by the time its
+// texts are released and its channels closed.
+TEST_F(StringMemoryTest, EveryOperationGivesBackWhatItTakes) {
+  const std::string bytes = "09:05:07";
+  const auto bind = [](Text& text, uint16_t width) {
+    const RecordSlice slice{width, &text};
+    BindRecordText(2, &slice, 1);
+  };
+  const struct {
+    const char* description;
+    std::function<void()> operation;
+  } cases[] = {
+      {"releasing no block", [] { Release(nullptr); }},
+      {"a copy released", [&] {
+         Text text = CopyToStringMemory(TextOf(bytes).bytes, 8);
+         ReleaseText(text);
+       }},
+      {"a copy of no bytes released", [&] {
+         Text text = CopyToStringMemory(TextOf(bytes).bytes, 0);
+         ReleaseText(text);
+       }},
+      {"left, middle and joined parts released", [&] {
+         Text left = TextLeft(TextOf(bytes), 2);
+         Text middle = TextMid(TextOf(bytes), 4, 2);
+         Text joined = TextJoin(left, middle);
+         Text nothing = TextJoin(TextLeft(TextOf(bytes), 0), TextMid(TextOf(bytes), 20, 1));
+         for (Text* text : {&left, &middle, &joined, &nothing}) ReleaseText(*text);
+       }},
+      {"the clock number", [] { ComputeClockNumber(); }},
+      {"a channel opened and closed", [] {
+         OpenChannel(TextOf("R"), 2, TextOf("MESSAGE"), 80);
+         CloseChannel(2);
+       }},
+      {"a bound text detached by the close and released", [&] {
+         OpenChannel(TextOf("R"), 2, TextOf("MESSAGE"), 80);
+         Text record;
+         bind(record, 80);
+         CloseChannel(2);
+         ReleaseText(record);
+       }},
+      {"a text that owned a copy bound, bound again, detached and released", [&] {
+         OpenChannel(TextOf("R"), 2, TextOf("MESSAGE"), 80);
+         Text record = CopyToStringMemory(TextOf(bytes).bytes, 8);
+         bind(record, 40);
+         bind(record, 80);
+         CloseChannel(2);
+         ReleaseText(record);
+       }},
+  };
+  for (const auto& c : cases) {
+    sim::ResetPc();
+    uint32_t before = 0, after = 0;
+    EXPECT_FALSE(RunInRun([&] {
+      before = FreeStringMemoryBytes();
+      c.operation();
+      after = FreeStringMemoryBytes();
+    })) << c.description;
+    EXPECT_EQ(after, before) << c.description;
+  }
 }
 
 }  // namespace

@@ -54,6 +54,25 @@ TEST_F(MainSequenceTest, AMissingMessageFileIsCreatedEmptyAndGivesZeroBytes) {
   EXPECT_EQ(FileText("HELLO.BB"), "GOOD DAY ! :\r\n" + std::string(80, '\0') + "\r\n \r\n");
 }
 
+// Both files are created as normal files (attribute 0): with the read-only bit
+// the note could not be replaced by the next run.
+TEST_F(MainSequenceTest, CreatedFilesAreNormalFilesThatTheNextRunReplaces) {
+  sim::Pc().files.clear();
+  ASSERT_TRUE(RunProgram());
+  ASSERT_EQ(sim::Pc().exitCode, 0);
+  ASSERT_TRUE(RunProgram());
+  EXPECT_EQ(sim::Pc().exitCode, 0);
+  EXPECT_EQ(FileText("HELLO.BB"), "GOOD DAY ! :\r\n" + std::string(80, '\0') + "\r\n \r\n");
+  EXPECT_FALSE(sim::Pc().files["HELLO.BB"].readOnly);
+  EXPECT_FALSE(sim::Pc().files["MESSAGE"].readOnly);
+  EXPECT_EQ(sim::CountRequests(0x3C), 3u);  // the message file once, the note twice
+  for (const sim::FileRequestRecord& request : sim::Pc().requests) {
+    if (request.function == 0x3C) {
+      EXPECT_EQ(request.accessOrMethod, 0) << request.name;
+    }
+  }
+}
+
 // Where each request of a normal run stands, and the place that names it.
 struct RequestRow {
   uint8_t function;

@@ -12,17 +12,18 @@ namespace {
 class TextOperationsTest : public SimTest {};
 
 TEST_F(TextOperationsTest, LeftMidAndJoinTakeTheirParts) {
-  std::string left, all, mid, beyond, tail, joined;
-  const std::string clockBytes = "09:05:07";
+  std::string left, all, mid, beyond, farBeyond, tail, joined;
+  const std::string clockBytes = "09:05:07 and the bytes after the text";
   RunInRun([&] {
-    const Text clock = TextOf(clockBytes);
+    const Text clock = ShowBytes(reinterpret_cast<const uint8_t*>(clockBytes.data()), 8);
     Text parts[] = {TextLeft(clock, 2), TextLeft(clock, 20), TextMid(clock, 4, 2), TextMid(clock, 9, 2),
-                    TextMid(clock, 7, 5)};
+                    TextMid(clock, 11, 2), TextMid(clock, 7, 5)};
     left = StringOf(parts[0]);
     all = StringOf(parts[1]);
     mid = StringOf(parts[2]);
     beyond = StringOf(parts[3]);
-    tail = StringOf(parts[4]);
+    farBeyond = StringOf(parts[4]);
+    tail = StringOf(parts[5]);
     Text join = TextJoin(parts[0], parts[2]);
     joined = StringOf(join);
     ReleaseText(join);
@@ -32,6 +33,7 @@ TEST_F(TextOperationsTest, LeftMidAndJoinTakeTheirParts) {
   EXPECT_EQ(all, "09:05:07");
   EXPECT_EQ(mid, "05");
   EXPECT_EQ(beyond, "");
+  EXPECT_EQ(farBeyond, "");
   EXPECT_EQ(tail, "07");
   EXPECT_EQ(joined, "0905");
 }

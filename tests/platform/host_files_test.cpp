@@ -204,4 +204,34 @@ TEST_F(HostFilesTest, FilesOf4GiBOrMoreAreRefused) {
   }
 }
 
+// A pipe or a terminal has no file pointer: a move answers position 0, as DOS
+// answers for a device, so a note linked to a pipe is written into it.
+TEST_F(HostFilesTest, AMoveOnAPipeAnswersPosition0) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  for (const uint8_t method : {uint8_t{0}, uint8_t{1}, uint8_t{2}}) {
+    const platform::FileReply reply = platform::MoveFilePointer(static_cast<uint16_t>(ends[1]), method, 0);
+    EXPECT_FALSE(reply.failed) << "method " << int{method};
+    EXPECT_EQ(reply.value, 0u) << "method " << int{method};
+  }
+  close(ends[0]);
+  close(ends[1]);
+}
+
+// The scan that finds a name without regard to case closes its directory.
+TEST_F(HostFilesTest, FindingANameWithoutRegardToCaseLeavesNoDescriptorOpen) {
+  const auto openDescriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+  };
+  Put("Message", "x");
+  const auto before = openDescriptors();
+  for (int round = 0; round < 10; ++round) {
+    const platform::FileReply found = platform::OpenFile("MESSAGE", 0);  // found by the scan
+    ASSERT_FALSE(found.failed);
+    platform::CloseFile(static_cast<uint16_t>(found.value));
+    EXPECT_TRUE(platform::OpenFile("MISSING", 0).failed);  // scanned for in vain
+  }
+  EXPECT_EQ(openDescriptors(), before);
+}
+
 }  // namespace
