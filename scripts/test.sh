@@ -26,6 +26,8 @@ run cmake --preset dos
 run cmake --build --preset dos
 run bash tests/dos/run_dos_tests.sh
 
+run bash tests/packages/run_package_tests.sh
+
 if [ $status -ne 0 ]; then
   echo "Some tests failed." >&2
 fi
