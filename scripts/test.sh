@@ -2,7 +2,7 @@
 # Builds everything and runs every test: the tests of the core on the simulated
 # PC and the end-to-end tests of the program (release build, then again under
 # AddressSanitizer and UndefinedBehaviorSanitizer), the freestanding check of
-# the core, and the real-mode DOS build under dosbox.
+# the core, the real-mode DOS build under dosbox, and the packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/require-packages.sh

@@ -81,6 +81,13 @@ TEST_P(Make, WritesExactlyTheseBytes) {
 INSTANTIATE_TEST_SUITE_P(Cases, Make, ::testing::ValuesIn(kMakeCases),
                          [](const auto& test) { return test.param.name; });
 
+TEST(Make, MakesTheSampleMessageFile) {
+  const e2e::TempDirectory directory;
+  const ToolResult result = RunTool(directory.path(), {"make", HELLO_SOURCE_DIR "/sample/greetings.txt"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, e2e::ReadFile(HELLO_SOURCE_DIR "/sample/message"));
+}
+
 struct AddCase {
   std::string name;
   std::string before;                   // the file's contents first

@@ -209,6 +209,22 @@ def check_windows():
               "no Windows build" in missing.stderr, missing.stderr)
 
 
+def check_install():
+    """`cmake --install` of the usual build: both programs into bin, both pages into section 1."""
+    with tempfile.TemporaryDirectory() as prefix:
+        done = run("cmake", "--install", os.path.join(ROOT, "build"), "--prefix", prefix)
+        installed = sorted(os.path.relpath(os.path.join(d, f), prefix) for d, _, fs in os.walk(prefix) for f in fs)
+        expected = ["bin/hello", "bin/hello-message", "share/man/man1/hello-message.1", "share/man/man1/hello.1"]
+        check("cmake --install puts the programs into bin and the pages into section 1",
+              done.returncode == 0 and installed == expected, (done.stderr, installed))
+        for page in ("hello", "hello-message"):
+            path = os.path.join(prefix, "share/man/man1", page + ".1")
+            title = re.search(r"^\.TH (.*)$", read(path, "r"), re.M) if os.path.exists(path) else None
+            check(f"the installed {page}.1 shows version {VERSION}", title is not None and
+                  re.match(r'[A-Z-]+ 1 "[^"]+" "hello ' + re.escape(VERSION) + '"', title.group(1)) is not None)
+
+
+check_install()
 check_debian()
 check_dos()
 check_windows()
