@@ -31,14 +31,6 @@ uint32_t ParseTicks(const std::string& text) {
   return static_cast<uint32_t>(value);
 }
 
-// The record as the program reads it: a short last record, or the empty
-// file's missing one, is filled with zero bytes.
-std::string RecordOfNote(const std::string& contents, uint32_t number) {
-  const size_t start = (number - 1) * kRecordBytes;
-  if (start >= contents.size()) return {};
-  return contents.substr(start, kRecordBytes);
-}
-
 }  // namespace
 
 int MakeCommand(const std::vector<std::string>& files, const CommandOptions& options) {
@@ -59,15 +51,23 @@ int MakeCommand(const std::vector<std::string>& files, const CommandOptions& opt
 }
 
 int ListCommand(const std::string& file, const CommandOptions& options) {
-  WriteStandardOutput(ListRecords(ReadWholeFile(file), options.records.cp437));
+  MessageFile messages(file);
+  // A block of lines at a time: a listing can be as long as the file.
+  std::string listing;
+  std::string record;
+  for (uint64_t number = 1; messages.NextRecord(record); ++number) {
+    listing += ListingLine(number, record, options.records.cp437);
+    if (listing.size() >= 65536) WriteStandardOutput(listing), listing.clear();
+  }
+  WriteStandardOutput(listing);
   return 0;
 }
 
 int AddCommand(const std::string& file, const std::vector<std::string>& texts, const CommandOptions& options) {
-  const std::string contents = ReadWholeFile(file);
-  if (contents.size() % kRecordBytes != 0) {
-    throw ToolError(file + ": " + std::to_string(contents.size()) + " bytes is no whole number of 80-byte records (" +
-                    std::to_string(contents.size() % kRecordBytes) +
+  const uint64_t length = MessageFile(file).length();
+  if (length % kRecordBytes != 0) {
+    throw ToolError(file + ": " + std::to_string(length) + " bytes is no whole number of 80-byte records (" +
+                    std::to_string(length % kRecordBytes) +
                     " left over): a new record would not start at a record boundary; nothing added");
   }
   std::string records;
@@ -79,18 +79,23 @@ int AddCommand(const std::string& file, const std::vector<std::string>& texts, c
     }
     records += RecordFromLine(texts[index], source, options.records, warnings);
   }
-  AppendToFile(file, contents.size(), records);
+  AppendToFile(file, length, records);
   ShowWarnings(warnings);
   return 0;
 }
 
 int CheckCommand(const std::string& file) {
-  const std::string contents = ReadWholeFile(file);
-  const std::vector<std::string> problems = FileProblems(contents);
+  MessageFile messages(file);
+  std::vector<std::string> problems;
+  if (messages.length() == 0) problems.push_back("empty: no records (the note gets 80 zero bytes)");
+  std::string record;
+  for (uint64_t number = 1; messages.NextRecord(record); ++number) {
+    for (std::string& problem : RecordProblems(number, record)) problems.push_back(std::move(problem));
+  }
   std::string report;
   for (const std::string& problem : problems) report += file + ": " + problem + "\n";
-  if (!contents.empty()) {
-    for (const std::string& warning : FairnessWarnings(CountDraws(contents.size(), false))) {
+  if (messages.length() > 0) {
+    for (const std::string& warning : FairnessWarnings(CountDraws(messages.length(), false))) {
       report += file + ": " + warning + "\n";
     }
   }
@@ -110,23 +115,22 @@ int PickCommand(const std::string& file, const std::string& time, const CommandO
   } else {
     moment = Now();
   }
-  const std::string contents = ReadWholeFile(file);
-  const uint32_t number = RecordDraw(contents.size()).RecordAt(moment.ticks);
-  const size_t records = (contents.size() + kRecordBytes - 1) / kRecordBytes;
+  MessageFile messages(file);
+  const uint32_t number = RecordDraw(messages.length()).RecordAt(moment.ticks);
+  const uint64_t records = messages.records();
   std::string shown = FormatClockTime(moment.time) + ", tick count " + std::to_string(moment.ticks) + ": record " +
                       std::to_string(number) + " of " + std::to_string(records) + "\n" + GreetingAt(moment.time) + "\n";
   if (number > records) {
     shown += std::to_string(number) + " (none: the note gets 80 zero bytes):\n";
   } else {
-    shown += ListingLine(number, RecordOfNote(contents, number), options.records.cp437);
+    shown += ListingLine(number, messages.RecordAt(number), options.records.cp437);
   }
   WriteStandardOutput(shown);
   return 0;
 }
 
 int OddsCommand(const std::string& file, const CommandOptions& options) {
-  const std::string contents = ReadWholeFile(file);
-  const DrawOdds odds = CountDraws(contents.size(), options.all);
+  const DrawOdds odds = CountDraws(MessageFile(file).length(), options.all);
   std::string shown = "records: " + std::to_string(odds.records) + "\n" +
                       "tick counts of a day: " + std::to_string(kTicksPerDay) + "\n" +
                       "records that can come up: " + std::to_string(odds.reachable) + "\n";

@@ -34,34 +34,27 @@ std::string Plural(size_t count, const std::string& what) {
 
 }  // namespace
 
-std::vector<std::string> FileProblems(const std::string& contents) {
+std::vector<std::string> RecordProblems(uint64_t number, const std::string& record) {
   std::vector<std::string> problems;
-  if (contents.empty()) {
-    problems.push_back("empty: no records (the note gets 80 zero bytes)");
-    return problems;
+  const std::string name = "record " + std::to_string(number);
+  if (record.size() < kRecordBytes) {
+    problems.push_back(name + " is short: " + std::to_string(record.size()) +
+                       " of 80 bytes (the note gets zero bytes after them)");
   }
-  for (size_t start = 0, number = 1; start < contents.size(); start += kRecordBytes, ++number) {
-    const std::string record = contents.substr(start, kRecordBytes);
-    const std::string name = "record " + std::to_string(number);
-    if (record.size() < kRecordBytes) {
-      problems.push_back(name + " is short: " + std::to_string(record.size()) +
-                         " of 80 bytes (the note gets zero bytes after them)");
-    }
-    ByteFinding control;
-    ByteFinding zero;
-    for (size_t index = 0; index < record.size(); ++index) {
-      const uint8_t byte = static_cast<uint8_t>(record[index]);
-      if (byte == 0) zero.Add(index + 1, byte);
-      if ((byte > 0 && byte < 0x20) || byte == 0x7F) control.Add(index + 1, byte);
-    }
-    if (control.count > 0) {
-      problems.push_back(name + ": " + Plural(control.count, "control byte") + ", the first " +
-                         Hex(control.firstByte) + " at byte " + std::to_string(control.firstPosition));
-    }
-    if (zero.count > 0) {
-      problems.push_back(name + ": " + Plural(zero.count, "zero byte") + ", the first at byte " +
-                         std::to_string(zero.firstPosition));
-    }
+  ByteFinding control;
+  ByteFinding zero;
+  for (size_t index = 0; index < record.size(); ++index) {
+    const uint8_t byte = static_cast<uint8_t>(record[index]);
+    if (byte == 0) zero.Add(index + 1, byte);
+    if ((byte > 0 && byte < 0x20) || byte == 0x7F) control.Add(index + 1, byte);
+  }
+  if (control.count > 0) {
+    problems.push_back(name + ": " + Plural(control.count, "control byte") + ", the first " +
+                       Hex(control.firstByte) + " at byte " + std::to_string(control.firstPosition));
+  }
+  if (zero.count > 0) {
+    problems.push_back(name + ": " + Plural(zero.count, "zero byte") + ", the first at byte " +
+                       std::to_string(zero.firstPosition));
   }
   return problems;
 }

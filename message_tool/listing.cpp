@@ -43,12 +43,4 @@ std::string ListingLine(size_t number, const std::string& record, bool cp437) {
   return line + ": " + ShowRecord(record, cp437) + "\n";
 }
 
-std::string ListRecords(const std::string& contents, bool cp437) {
-  std::string listing;
-  for (size_t start = 0, number = 1; start < contents.size(); start += kRecordBytes, ++number) {
-    listing += ListingLine(number, contents.substr(start, kRecordBytes), cp437);
-  }
-  return listing;
-}
-
 }  // namespace message_tool

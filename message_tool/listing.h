@@ -18,7 +18,4 @@ std::string ShowRecord(const std::string& record, bool cp437);
 // "N: text", or "N (short, K bytes): text" for a short last record.
 std::string ListingLine(size_t number, const std::string& record, bool cp437);
 
-// Every record of a message file's contents, one listing line each.
-std::string ListRecords(const std::string& contents, bool cp437);
-
 }  // namespace message_tool

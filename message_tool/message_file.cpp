@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "message_tool/tool_error.h"
 
 namespace message_tool {
@@ -39,6 +41,66 @@ bool WriteAll(int descriptor, const std::string& bytes) {
 }
 
 }  // namespace
+
+MessageFile::MessageFile(const std::string& name) : name_(name) {
+  file_ = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file_ < 0) FailWithSystemMessage(name);
+  struct stat status {};
+  if (fstat(file_, &status) != 0) {
+    const int saved = errno;
+    close(file_);
+    errno = saved;
+    FailWithSystemMessage(name);
+  }
+  if (S_ISDIR(status.st_mode)) {
+    close(file_);
+    errno = EISDIR;
+    FailWithSystemMessage(name);
+  }
+  length_ = static_cast<uint64_t>(status.st_size);
+}
+
+MessageFile::~MessageFile() { close(file_); }
+
+bool MessageFile::NextRecord(std::string& record) {
+  constexpr size_t kBlockBytes = kRecordBytes * 1024;
+  record.clear();
+  while (record.size() < kRecordBytes) {
+    if (blockAt_ == block_.size()) {
+      if (ended_) break;
+      block_.resize(kBlockBytes);
+      ssize_t got = 0;
+      do {
+        got = read(file_, block_.data(), kBlockBytes);
+      } while (got < 0 && errno == EINTR);
+      if (got < 0) FailWithSystemMessage(name_);
+      block_.resize(static_cast<size_t>(got));
+      blockAt_ = 0;
+      ended_ = got == 0;
+      continue;
+    }
+    const size_t take = std::min(kRecordBytes - record.size(), block_.size() - blockAt_);
+    record.append(block_, blockAt_, take);
+    blockAt_ += take;
+  }
+  return !record.empty();
+}
+
+std::string MessageFile::RecordAt(uint64_t number) {
+  std::string record(kRecordBytes, '\0');
+  if (number == 0 || number > records()) return {};
+  size_t done = 0;
+  while (done < kRecordBytes) {
+    const off_t at = static_cast<off_t>((number - 1) * kRecordBytes + done);
+    const ssize_t got = pread(file_, record.data() + done, kRecordBytes - done, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) FailWithSystemMessage(name_);
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  record.resize(done);
+  return record;
+}
 
 std::string ReadWholeFile(const std::string& name) {
   std::string contents;

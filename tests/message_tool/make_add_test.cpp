@@ -32,6 +32,15 @@ std::string Repeat(const std::string& piece, size_t times) {
 
 const std::string k79 = std::string(79, 'a');
 
+// Standard error holds `message`, or nothing at all when it is empty.
+void ExpectMessage(const std::string& err, const std::string& message) {
+  if (message.empty()) {
+    EXPECT_EQ(err, "");
+  } else {
+    EXPECT_NE(err.find(message), std::string::npos) << err;
+  }
+}
+
 const std::vector<MakeCase> kMakeCases = {
     {"LineFeeds", {}, "one\ntwo\n", {}, Record("one") + Record("two"), 0, ""},
     {"CarriageReturnLineFeedLosesBoth", {}, "one\r\ntwo\r\n", {}, Record("one") + Record("two"), 0, ""},
@@ -71,11 +80,7 @@ TEST_P(Make, WritesExactlyTheseBytes) {
   const ToolResult result = RunTool(directory.path(), arguments, c.input);
   EXPECT_EQ(result.exitCode, c.exitCode);
   EXPECT_EQ(result.out, c.expected);
-  if (c.message.empty()) {
-    EXPECT_EQ(result.err, "");
-  } else {
-    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
-  }
+  ExpectMessage(result.err, c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Make, ::testing::ValuesIn(kMakeCases),
@@ -121,11 +126,7 @@ TEST_P(Add, LeavesExactlyTheseBytes) {
   EXPECT_EQ(result.exitCode, c.exitCode);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(e2e::ReadFile(directory / "message"), c.after);
-  if (c.message.empty()) {
-    EXPECT_EQ(result.err, "");
-  } else {
-    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
-  }
+  ExpectMessage(result.err, c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Add, ::testing::ValuesIn(kAddCases),

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,18 +43,19 @@ PickLines ParsePick(const std::string& out) {
   return lines;
 }
 
-struct PickCase {
-  std::string time;  // HH:MM:SS.hh
-};
+// Record `number` of a message file as it stands (short or missing: fewer bytes).
+std::string RecordOfFile(const std::filesystem::path& file, size_t number) {
+  std::ifstream in(file, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>((number - 1) * 80));
+  std::string record(80, '\0');
+  in.read(record.data(), 80);
+  record.resize(static_cast<size_t>(in.gcount()));
+  return record;
+}
 
-class PickAgainstHello : public ::testing::TestWithParam<PickCase> {};
-
-TEST_P(PickAgainstHello, ShowsTheRecordAndGreetingOfTheNote) {
-  const std::string& time = GetParam().time;
-  const std::string contents = SevenAndAHalf();
-  const e2e::TempDirectory directory;
-  e2e::WriteFile(directory / "message", contents);
-
+// Runs pick and hello at the same local time on the message file in
+// `directory`, and compares what pick shows with the note hello writes.
+void ExpectPickShowsTheNote(const e2e::TempDirectory& directory, const std::string& time) {
   const ToolResult pick = RunTool(directory.path(), {"pick", "message", time});
   ASSERT_EQ(pick.exitCode, 0) << pick.err;
   const PickLines lines = ParsePick(pick.out);
@@ -66,15 +69,26 @@ TEST_P(PickAgainstHello, ShowsTheRecordAndGreetingOfTheNote) {
 
   EXPECT_EQ(lines.greeting, note.substr(0, greetingEnd));
   ASSERT_GE(lines.record, 1u);
-  ASSERT_LE(lines.record, 8u);
-  std::string record = contents.substr((lines.record - 1) * 80, 80);
-  const std::string shownRecord = record;
+  const std::string shownRecord = RecordOfFile(directory / "message", lines.record);
+  std::string record = shownRecord;
   record.resize(80, '\0');  // a short last record is read with zero bytes after it
   EXPECT_EQ(record, noteRecord) << pick.out;
   const std::string trimmed = shownRecord.substr(0, shownRecord.find_last_not_of(' ') + 1);
   const std::string marker = shownRecord.size() < 80 ? " (short, " + std::to_string(shownRecord.size()) + " bytes)" : "";
   EXPECT_EQ(lines.listing, std::to_string(lines.record) + marker + ": " + trimmed + "\n");
   EXPECT_EQ(lines.heading.substr(0, time.size() + 13), time + ", tick count ");
+}
+
+struct PickCase {
+  std::string time;  // HH:MM:SS.hh
+};
+
+class PickAgainstHello : public ::testing::TestWithParam<PickCase> {};
+
+TEST_P(PickAgainstHello, ShowsTheRecordAndGreetingOfTheNote) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", SevenAndAHalf());
+  ExpectPickShowsTheNote(directory, GetParam().time);
 }
 
 // Every day period and its edges, seconds and hundredths that change the tick
@@ -101,6 +115,23 @@ TEST(PickAgainstHello, TheTimesChooseDifferentRecords) {
     if (std::find(seen.begin(), seen.end(), record) == seen.end()) seen.push_back(record);
   }
   EXPECT_GE(seen.size(), 3u);
+}
+
+TEST(PickAgainstHello, OnAFileOfMoreRecordsThanASingleCounts) {
+  // 80 x 16,777,217 bytes: the record count rounds to 16,777,216 as a single.
+  // The file is sparse and neither program reads more than one record of it.
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", "");
+  std::filesystem::resize_file(directory / "message", uintmax_t{80} * 16777217);
+  // The chosen record gets a text, so that the note shows it was that one.
+  const std::string time = "12:34:56.78";
+  const size_t chosen = ParsePick(RunTool(directory.path(), {"pick", "message", time}).out).record;
+  ASSERT_GE(chosen, 1u);
+  std::fstream file(directory / "message", std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>((chosen - 1) * 80));
+  file << Record("Found among 16,777,217 records.");
+  file.close();
+  ExpectPickShowsTheNote(directory, time);
 }
 
 TEST(Pick, TicksGiveTheTimeTheyStandFor) {
