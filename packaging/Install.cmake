@@ -23,7 +23,10 @@ else()
   set(HELLO_MANUAL_SUFFIX "")
 endif()
 
-install(TARGETS hello hello-message RUNTIME DESTINATION ${HELLO_PROGRAM_DIR})
+install(TARGETS hello RUNTIME DESTINATION ${HELLO_PROGRAM_DIR})
+if(TARGET hello-message)
+  install(TARGETS hello-message RUNTIME DESTINATION ${HELLO_PROGRAM_DIR})
+endif()
 
 # Each page in docs/ as it is installed, made at build time so that edits of
 # the page reach the next build.
