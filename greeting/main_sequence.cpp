@@ -19,7 +19,7 @@ namespace {
 
 constexpr int16_t kMessageChannel = 2;
 constexpr int16_t kGreetingChannel = 1;
-constexpr int16_t kRecordLength = 80;
+constexpr int16_t kRecordLength = kRecordLengthBytes;
 constexpr int16_t kDefaultLength = 128;
 
 }  // namespace
@@ -50,7 +50,7 @@ void MainSequence() {
   // 4. Count the records: the file length / 80, stored as a single.
   SetPlace(kPlaceFileLength);
   const Extended length = FileLength(kMessageChannel);
-  variables.recordCount = RoundToSingle(Divide(length, ExtendedFromInteger(kRecordLength)));
+  variables.recordCount = RecordCountFromLength(length);
   NumericCheck(kPlaceRecordCountCheck);
 
   // 5. Seed the generator from the tick clock.

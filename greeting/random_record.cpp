@@ -5,6 +5,10 @@
 #include "frame/run_state.h"
 #include "platform/platform.h"
 
+Single RecordCountFromLength(const Extended& fileLength) {
+  return RoundToSingle(Divide(fileLength, ExtendedFromInteger(kRecordLengthBytes)));
+}
+
 Extended SecondsSinceMidnight() {
   const uint32_t ticks = platform::ReadTickCount();
   return Multiply(ExtendedFromInteger(ticks), ExtendedFromDoubleBits(kTickPeriodBits));

@@ -15,6 +15,11 @@ constexpr uint32_t kRandomIncrement = 1;
 // The seconds per tick: the double nearest to 65,536 / 1,193,180.
 constexpr uint64_t kTickPeriodBits = 0x3FAC1F31BA31008Bull;
 
+constexpr int16_t kRecordLengthBytes = 80;
+
+// The record count: the file length / 80, divided in extended precision and
+// stored as a single (fractional when a short last record follows).
+Single RecordCountFromLength(const Extended& fileLength);
 // Ticks since midnight x the tick period, in extended precision.
 Extended SecondsSinceMidnight();
 // The state becomes the single-precision encoding of x, rounded to nearest.

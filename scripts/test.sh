@@ -2,7 +2,7 @@
 # Builds everything and runs every test: the tests of the core on the simulated
 # PC and the end-to-end tests of the program (release build, then again under
 # AddressSanitizer and UndefinedBehaviorSanitizer), the freestanding check of
-# the core, and the real-mode DOS build under dosbox.
+# the core, the real-mode DOS build under dosbox, and the packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/require-packages.sh
@@ -25,6 +25,8 @@ run ctest --preset sanitize
 run cmake --preset dos
 run cmake --build --preset dos
 run bash tests/dos/run_dos_tests.sh
+
+run bash tests/packages/run_package_tests.sh
 
 if [ $status -ne 0 ]; then
   echo "Some tests failed." >&2

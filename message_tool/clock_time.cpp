@@ -1,0 +1,101 @@
+// TIME arguments and the tick clock's arithmetic: ticks are microseconds since
+// midnight x 1,193,180 / (65,536 x 10^6), rounded down, as the tick clock counts.
+#include "message_tool/clock_time.h"
+
+#include <stdio.h>
+#include <time.h>
+
+#include "message_tool/tool_error.h"
+
+namespace message_tool {
+namespace {
+
+constexpr int64_t kTimerHertz = 1193180;
+constexpr int64_t kTimerDivisor = 65536;
+constexpr int64_t kMicrosecondsPerSecond = 1000000;
+
+uint32_t TicksAtMicroseconds(int64_t microseconds) {
+  return static_cast<uint32_t>(microseconds * kTimerHertz / (kTimerDivisor * kMicrosecondsPerSecond));
+}
+
+int64_t SecondsOfDay(const ClockTime& time) { return (int64_t{time.hours} * 60 + time.minutes) * 60 + time.seconds; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads a run of `least` to `most` digits at `at`; -1 when there is none such.
+int ReadNumber(const std::string& text, size_t& at, size_t least, size_t most) {
+  size_t count = 0;
+  int value = 0;
+  while (at < text.size() && count < most && IsDigit(text[at])) {
+    value = value * 10 + (text[at] - '0');
+    ++at;
+    ++count;
+  }
+  return count >= least ? value : -1;
+}
+
+}  // namespace
+
+ClockTime ParseClockTime(const std::string& text) {
+  const ToolError bad("time '" + text + "': give HH:MM, HH:MM:SS or HH:MM:SS.hh (00:00 to 23:59:59.99)");
+  ClockTime time;
+  size_t at = 0;
+  time.hours = ReadNumber(text, at, 1, 2);
+  if (time.hours < 0 || time.hours > 23 || at >= text.size() || text[at++] != ':') throw bad;
+  time.minutes = ReadNumber(text, at, 2, 2);
+  if (time.minutes < 0 || time.minutes > 59) throw bad;
+  if (at < text.size()) {
+    if (text[at++] != ':') throw bad;
+    time.seconds = ReadNumber(text, at, 2, 2);
+    if (time.seconds < 0 || time.seconds > 59) throw bad;
+    if (at < text.size()) {
+      if (text[at++] != '.') throw bad;
+      const size_t start = at;
+      const int fraction = ReadNumber(text, at, 1, 2);
+      if (fraction < 0) throw bad;
+      time.hundredths = at - start == 1 ? fraction * 10 : fraction;
+    }
+  }
+  if (at != text.size()) throw bad;
+  return time;
+}
+
+uint32_t TicksAt(const ClockTime& time) {
+  return TicksAtMicroseconds(SecondsOfDay(time) * kMicrosecondsPerSecond + int64_t{time.hundredths} * 10000);
+}
+
+ClockTime TimeOfTicks(uint32_t ticks) {
+  // The first hundredth at which the count has reached `ticks`.
+  const int64_t exact = int64_t{ticks} * kTimerDivisor * 100;
+  int64_t hundredths = (exact + kTimerHertz - 1) / kTimerHertz;
+  ClockTime time;
+  time.hundredths = static_cast<int>(hundredths % 100);
+  hundredths /= 100;
+  time.seconds = static_cast<int>(hundredths % 60);
+  time.minutes = static_cast<int>(hundredths / 60 % 60);
+  time.hours = static_cast<int>(hundredths / 3600 % 24);
+  return time;
+}
+
+Moment Now() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const time_t seconds = now.tv_sec;
+  tm fields{};
+  localtime_r(&seconds, &fields);
+  Moment moment;
+  moment.time.hours = fields.tm_hour;
+  moment.time.minutes = fields.tm_min;
+  moment.time.seconds = fields.tm_sec > 59 ? 59 : fields.tm_sec;
+  moment.time.hundredths = static_cast<int>(now.tv_nsec / 10000000);
+  moment.ticks = TicksAtMicroseconds(SecondsOfDay(moment.time) * kMicrosecondsPerSecond + now.tv_nsec / 1000);
+  return moment;
+}
+
+std::string FormatClockTime(const ClockTime& time) {
+  char form[16];
+  snprintf(form, sizeof form, "%02d:%02d:%02d.%02d", time.hours, time.minutes, time.seconds, time.hundredths);
+  return form;
+}
+
+}  // namespace message_tool

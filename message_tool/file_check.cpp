@@ -1,0 +1,62 @@
+// The problems of a message file. Printable text is 20h to 7Eh and the
+// characters of code page 437 from 80h to FFh; 01h to 1Fh and 7Fh are control
+// bytes, and 00h a zero byte. Each record with such bytes gets one line per kind,
+// naming the first one and how many there are.
+#include "message_tool/file_check.h"
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include "message_tool/message_file.h"
+
+namespace message_tool {
+namespace {
+
+struct ByteFinding {
+  size_t count = 0;
+  size_t firstPosition = 0;  // from 1 within the record
+  uint8_t firstByte = 0;
+
+  void Add(size_t position, uint8_t byte) {
+    if (count++ == 0) firstPosition = position, firstByte = byte;
+  }
+};
+
+std::string Hex(uint8_t byte) {
+  char form[8];
+  snprintf(form, sizeof form, "%02Xh", static_cast<unsigned>(byte));
+  return form;
+}
+
+std::string Plural(size_t count, const std::string& what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::vector<std::string> RecordProblems(uint64_t number, const std::string& record) {
+  std::vector<std::string> problems;
+  const std::string name = "record " + std::to_string(number);
+  if (record.size() < kRecordBytes) {
+    problems.push_back(name + " is short: " + std::to_string(record.size()) +
+                       " of 80 bytes (the note gets zero bytes after them)");
+  }
+  ByteFinding control;
+  ByteFinding zero;
+  for (size_t index = 0; index < record.size(); ++index) {
+    const uint8_t byte = static_cast<uint8_t>(record[index]);
+    if (byte == 0) zero.Add(index + 1, byte);
+    if ((byte > 0 && byte < 0x20) || byte == 0x7F) control.Add(index + 1, byte);
+  }
+  if (control.count > 0) {
+    problems.push_back(name + ": " + Plural(control.count, "control byte") + ", the first " +
+                       Hex(control.firstByte) + " at byte " + std::to_string(control.firstPosition));
+  }
+  if (zero.count > 0) {
+    problems.push_back(name + ": " + Plural(zero.count, "zero byte") + ", the first at byte " +
+                       std::to_string(zero.firstPosition));
+  }
+  return problems;
+}
+
+}  // namespace message_tool

@@ -1,0 +1,114 @@
+// list and check on files with control bytes, zero bytes and a short last
+// record.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/program_run.h"
+#include "tests/message_tool/tool_run.h"
+
+namespace message_tool_test {
+namespace {
+
+using e2e::Record;
+
+// Three records: plain text with a backslash, one with a tab, a carriage
+// return, a zero byte, DEL and code page 437 letters, and a short last one.
+const std::string kMixed = Record("Plain text, C:\\DOS  ") + Record(std::string("Tab\there\rzero") + '\0' +
+                                                                    "\x7F" "end \x81\xE1\xFF") +
+                           "short\x01";
+
+TEST(List, ShowsEveryByteUnambiguously) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", kMixed);
+  const ToolResult result = RunTool(directory.path(), {"list", "message"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "1: Plain text, C:\\\\DOS\n"
+            "2: Tab\\x09here\\x0Dzero\\x00\\x7Fend \\x81\\xE1\\xFF\n"
+            "3 (short, 6 bytes): short\\x01\n");
+}
+
+TEST(List, Cp437ShowsTheDisplaysCharacters) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", kMixed);
+  const ToolResult result = RunTool(directory.path(), {"list", "--cp437", "message"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out,
+            "1: Plain text, C:\\\\DOS\n"
+            "2: Tab\xE2\x97\x8Bhere\xE2\x99\xAAzero\\x00\xE2\x8C\x82" "end \xC3\xBC\xC3\x9F\\xFF\n"
+            "3 (short, 6 bytes): short\xE2\x98\xBA\n");
+}
+
+TEST(List, MissingFileGivesTheSystemMessage) {
+  const e2e::TempDirectory directory;
+  const ToolResult result = RunTool(directory.path(), {"list", "message"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "hello-message: message: No such file or directory\n");
+}
+
+struct CheckCase {
+  std::string name;
+  std::string contents;
+  int exitCode;
+  std::string report;  // standard output
+};
+
+const std::vector<CheckCase> kCheckCases = {
+    {"WholeRecordsOfText", Record("one") + Record("two \x81"), 0, ""},
+    {"EmptyFile", "", 1, "message: empty: no records (the note gets 80 zero bytes)\n"},
+    {"ShortLastRecord", Record("one") + "two", 1,
+     "message: record 2 is short: 3 of 80 bytes (the note gets zero bytes after them)\n"
+     "message: warning: record 1 (1516189 tick counts) is more than twice as likely as record 2 (56851)\n"},
+    {"ControlBytes", Record("one") + Record("a\tb\x1B" "c\x7F"), 1,
+     "message: record 2: 3 control bytes, the first 09h at byte 2\n"},
+    {"ZeroBytes", Record(std::string("ab\0c", 4)) + std::string(80, '\0'), 1,
+     "message: record 1: 1 zero byte, the first at byte 3\n"
+     "message: record 2: 80 zero bytes, the first at byte 1\n"},
+};
+
+class Check : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(Check, ReportsEachProblem) {
+  const CheckCase& c = GetParam();
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", c.contents);
+  const ToolResult result = RunTool(directory.path(), {"check", "message"});
+  EXPECT_EQ(result.exitCode, c.exitCode);
+  EXPECT_EQ(result.out, c.report);
+  EXPECT_EQ(result.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Check, ::testing::ValuesIn(kCheckCases),
+                         [](const auto& test) { return test.param.name; });
+
+TEST(Check, WarnsWhenRecordsCanNeverComeUp) {
+  // 400,000 records share 1,573,040 tick counts: about four each, so some get
+  // none. That is a warning, not a problem: the file itself is sound.
+  constexpr size_t kRecords = 400000;
+  const e2e::TempDirectory directory;
+  std::string contents;
+  contents.reserve(kRecords * 80);
+  for (size_t index = 0; index < kRecords; ++index) contents += Record("Message " + std::to_string(index + 1));
+  e2e::WriteFile(directory / "message", contents);
+
+  const ToolResult odds = RunTool(directory.path(), {"odds", "message"});
+  ASSERT_EQ(odds.exitCode, 0);
+  const std::string label = "records that can come up: ";
+  const size_t at = odds.out.find(label);
+  ASSERT_NE(at, std::string::npos) << odds.out;
+  const size_t reachable = std::stoul(odds.out.substr(at + label.size()));
+  ASSERT_LT(reachable, kRecords);
+  EXPECT_NE(odds.out.find("fewest tick counts for one record: 0 ("), std::string::npos) << odds.out;
+
+  const ToolResult check = RunTool(directory.path(), {"check", "message"});
+  EXPECT_EQ(check.exitCode, 0);
+  EXPECT_EQ(check.out.find("message: warning: " + std::to_string(kRecords - reachable) + " of 400000 records can never come up"), 0u)
+      << check.out;
+}
+
+}  // namespace
+}  // namespace message_tool_test

@@ -1,0 +1,249 @@
+// pick against hello itself at the same frozen time, and odds against a count
+// of the draws made from the rules of the note.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/note_model.h"
+#include "tests/e2e/program_run.h"
+#include "tests/message_tool/tool_run.h"
+
+namespace message_tool_test {
+namespace {
+
+using e2e::Record;
+
+// Seven records and a short eighth, all told apart by their first words.
+std::string SevenAndAHalf() {
+  std::string contents;
+  for (int index = 1; index <= 7; ++index) contents += Record("Message number " + std::to_string(index) + ".");
+  return contents + "Short eighth";
+}
+
+struct PickLines {
+  std::string heading;   // "HH:MM:SS.hh, tick count T: record K of N"
+  std::string greeting;
+  std::string listing;
+  size_t record = 0;
+};
+
+PickLines ParsePick(const std::string& out) {
+  PickLines lines;
+  const size_t first = out.find('\n');
+  const size_t second = out.find('\n', first + 1);
+  lines.heading = out.substr(0, first);
+  lines.greeting = out.substr(first + 1, second - first - 1);
+  lines.listing = out.substr(second + 1);
+  const size_t at = lines.heading.find(": record ");
+  if (at != std::string::npos) lines.record = std::stoul(lines.heading.substr(at + 9));
+  return lines;
+}
+
+// Record `number` of a message file as it stands (short or missing: fewer bytes).
+std::string RecordOfFile(const std::filesystem::path& file, size_t number) {
+  std::ifstream in(file, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>((number - 1) * 80));
+  std::string record(80, '\0');
+  in.read(record.data(), 80);
+  record.resize(static_cast<size_t>(in.gcount()));
+  return record;
+}
+
+// Runs pick and hello at the same local time on the message file in
+// `directory`, and compares what pick shows with the note hello writes.
+void ExpectPickShowsTheNote(const e2e::TempDirectory& directory, const std::string& time) {
+  const ToolResult pick = RunTool(directory.path(), {"pick", "message", time});
+  ASSERT_EQ(pick.exitCode, 0) << pick.err;
+  const PickLines lines = ParsePick(pick.out);
+
+  const e2e::RunResult run = e2e::RunHello(directory.path(), e2e::RunOptions{}.At("2026-12-22 " + time + "0000"));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string note = e2e::ReadFile(directory / "hello.bb");
+  const size_t greetingEnd = note.find("\r\n");
+  ASSERT_NE(greetingEnd, std::string::npos);
+  const std::string noteRecord = note.substr(greetingEnd + 2, 80);
+
+  EXPECT_EQ(lines.greeting, note.substr(0, greetingEnd));
+  ASSERT_GE(lines.record, 1u);
+  const std::string shownRecord = RecordOfFile(directory / "message", lines.record);
+  std::string record = shownRecord;
+  record.resize(80, '\0');  // a short last record is read with zero bytes after it
+  EXPECT_EQ(record, noteRecord) << pick.out;
+  const std::string trimmed = shownRecord.substr(0, shownRecord.find_last_not_of(' ') + 1);
+  const std::string marker = shownRecord.size() < 80 ? " (short, " + std::to_string(shownRecord.size()) + " bytes)" : "";
+  EXPECT_EQ(lines.listing, std::to_string(lines.record) + marker + ": " + trimmed + "\n");
+  EXPECT_EQ(lines.heading.substr(0, time.size() + 13), time + ", tick count ");
+}
+
+struct PickCase {
+  std::string time;  // HH:MM:SS.hh
+};
+
+class PickAgainstHello : public ::testing::TestWithParam<PickCase> {};
+
+TEST_P(PickAgainstHello, ShowsTheRecordAndGreetingOfTheNote) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", SevenAndAHalf());
+  ExpectPickShowsTheNote(directory, GetParam().time);
+}
+
+// Every day period and its edges, seconds and hundredths that change the tick
+// count, and the last tick of the day.
+INSTANTIATE_TEST_SUITE_P(Times, PickAgainstHello,
+                         ::testing::Values(PickCase{"00:00:00.00"}, PickCase{"02:59:59.99"}, PickCase{"03:00:00.00"},
+                                           PickCase{"07:59:30.50"}, PickCase{"08:00:00.05"}, PickCase{"10:00:30.25"},
+                                           PickCase{"14:59:59.00"}, PickCase{"15:00:00.11"}, PickCase{"16:45:12.34"},
+                                           PickCase{"20:59:00.70"}, PickCase{"21:00:00.00"}, PickCase{"23:59:59.99"}),
+                         [](const auto& test) {
+                           std::string name = test.param.time;
+                           for (char& c : name) c = (c == ':' || c == '.') ? '_' : c;
+                           return "At" + name;
+                         });
+
+TEST(PickAgainstHello, TheTimesChooseDifferentRecords) {
+  // The table above is only worth something if its times pick apart.
+  const std::string contents = SevenAndAHalf();
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", contents);
+  std::vector<size_t> seen;
+  for (const char* time : {"00:00:00.00", "02:59:59.99", "03:00:00.00", "07:59:30.50", "10:00:30.25", "16:45:12.34"}) {
+    const size_t record = ParsePick(RunTool(directory.path(), {"pick", "message", time}).out).record;
+    if (std::find(seen.begin(), seen.end(), record) == seen.end()) seen.push_back(record);
+  }
+  EXPECT_GE(seen.size(), 3u);
+}
+
+TEST(PickAgainstHello, OnAFileOfMoreRecordsThanASingleCounts) {
+  // 80 x 16,777,217 bytes: the record count rounds to 16,777,216 as a single.
+  // The file is sparse and neither program reads more than one record of it.
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", "");
+  std::filesystem::resize_file(directory / "message", uintmax_t{80} * 16777217);
+  // The chosen record gets a text, so that the note shows it was that one.
+  const std::string time = "12:34:56.78";
+  const size_t chosen = ParsePick(RunTool(directory.path(), {"pick", "message", time}).out).record;
+  ASSERT_GE(chosen, 1u);
+  std::fstream file(directory / "message", std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>((chosen - 1) * 80));
+  file << Record("Found among 16,777,217 records.");
+  file.close();
+  ExpectPickShowsTheNote(directory, time);
+}
+
+TEST(Pick, TicksGiveTheTimeTheyStandFor) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", Record("one") + Record("two") + Record("three"));
+  // Tick 1 gives s = 939,592,675 and record 2 of 3; tick 1,573,039 begins at 23:59:59.95.
+  EXPECT_EQ(RunTool(directory.path(), {"pick", "--ticks", "1", "message"}).out,
+            "00:00:00.06, tick count 1: record 2 of 3\nGOOD NIGHT ! :\n2: two\n");
+  EXPECT_EQ(ParsePick(RunTool(directory.path(), {"pick", "--ticks=1573039", "message"}).out).heading.substr(0, 40),
+            "23:59:59.95, tick count 1573039: record ");
+}
+
+struct BadPick {
+  std::vector<std::string> arguments;
+  std::string message;
+};
+
+TEST(Pick, RefusesBadTimesAndTickCounts) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", Record("one"));
+  for (const BadPick& bad : std::vector<BadPick>{
+           {{"message", "24:00"}, "time '24:00'"},
+           {{"message", "12:60"}, "time '12:60'"},
+           {{"message", "12:00:5"}, "time '12:00:5'"},
+           {{"message", "12:00:00.123"}, "time '12:00:00.123'"},
+           {{"--ticks", "1573040", "message"}, "tick count '1573040'"},
+           {{"--ticks", "-1", "message"}, "tick count '-1'"},
+           {{"--ticks", "5", "message", "10:00"}, "not both"},
+       }) {
+    std::vector<std::string> arguments = {"pick"};
+    arguments.insert(arguments.end(), bad.arguments.begin(), bad.arguments.end());
+    const ToolResult result = RunTool(directory.path(), arguments);
+    EXPECT_EQ(result.exitCode, 1) << bad.message;
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(bad.message), std::string::npos) << result.err;
+  }
+}
+
+// Tick counts of the day per record, from the model of the note.
+std::vector<uint32_t> ModelCounts(uint64_t fileLength, size_t records) {
+  std::vector<uint32_t> counts(records, 0);
+  const float count = note_model::RecordCount(fileLength);
+  for (uint32_t ticks = 0; ticks < 1573040; ++ticks) {
+    ++counts[note_model::RecordNumber(note_model::Draw(ticks), count) - 1];
+  }
+  return counts;
+}
+
+struct OddsCase {
+  std::string name;
+  std::string contents;
+  size_t records;
+};
+
+class Odds : public ::testing::TestWithParam<OddsCase> {};
+
+TEST_P(Odds, CountsEveryTickOfTheDay) {
+  const OddsCase& c = GetParam();
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", c.contents);
+  const std::vector<uint32_t> counts = ModelCounts(c.contents.size(), c.records);
+
+  const ToolResult result = RunTool(directory.path(), {"odds", "--all", "message"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  size_t fewest = 0;
+  size_t most = 0;
+  std::string perRecord;
+  for (size_t index = 0; index < counts.size(); ++index) {
+    if (counts[index] < counts[fewest]) fewest = index;
+    if (counts[index] > counts[most]) most = index;
+    perRecord += "record " + std::to_string(index + 1) + ": " + std::to_string(counts[index]) + "\n";
+  }
+  EXPECT_EQ(result.out, "records: " + std::to_string(c.records) +
+                            "\ntick counts of a day: 1573040\nrecords that can come up: " +
+                            std::to_string(c.records) + "\nfewest tick counts for one record: " +
+                            std::to_string(counts[fewest]) + " (record " + std::to_string(fewest + 1) +
+                            ")\nmost tick counts for one record: " + std::to_string(counts[most]) + " (record " +
+                            std::to_string(most + 1) + ")\n" + perRecord);
+}
+
+// One record takes every tick; 100 bytes is a record and a quarter, whose
+// second record is chosen exactly when s >= 1,717,986,919; three records share
+// the day about evenly.
+INSTANTIATE_TEST_SUITE_P(SmallFiles, Odds,
+                         ::testing::Values(OddsCase{"OneRecord", Record("one"), 1},
+                                           OddsCase{"ARecordAndAQuarter", Record("one") + std::string(20, 'q'), 2},
+                                           OddsCase{"ThreeRecords", Record("a") + Record("b") + Record("c"), 3}),
+                         [](const auto& test) { return test.param.name; });
+
+TEST(Odds, ARecordAndAQuarterAsPickShowsIt) {
+  // The model's counts for 100 bytes, checked against the rule itself, and
+  // pick agreeing tick by tick at the ticks where the choice changes.
+  uint32_t second = 0;
+  for (uint32_t ticks = 0; ticks < 1573040; ++ticks) second += note_model::Draw(ticks) >= 1717986919u ? 1u : 0u;
+  EXPECT_EQ(ModelCounts(100, 2)[1], second);
+
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", Record("one") + std::string(20, 'q'));
+  int checked = 0;
+  for (uint32_t ticks = 0; ticks < 1573040 && checked < 6; ++ticks) {
+    const bool changes = (note_model::Draw(ticks) >= 1717986919u) != (note_model::Draw(ticks + 1) >= 1717986919u);
+    if (!changes) continue;
+    for (const uint32_t at : {ticks, ticks + 1}) {
+      const size_t expected = note_model::Draw(at) >= 1717986919u ? 2 : 1;
+      EXPECT_EQ(ParsePick(RunTool(directory.path(), {"pick", "--ticks", std::to_string(at), "message"}).out).record,
+                expected)
+          << "tick " << at;
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 6);
+}
+
+}  // namespace
+}  // namespace message_tool_test

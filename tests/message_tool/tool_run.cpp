@@ -1,0 +1,54 @@
+#include "tests/message_tool/tool_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "tests/e2e/program_run.h"
+
+#ifndef HELLO_MESSAGE_PROGRAM
+#error "HELLO_MESSAGE_PROGRAM must name the built tool"
+#endif
+
+namespace message_tool_test {
+namespace fs = std::filesystem;
+
+ToolResult RunTool(const fs::path& directory, const std::vector<std::string>& arguments, const std::string& input) {
+  // Standard input and both outputs go through files, so no pipe can fill up.
+  const e2e::TempDirectory streams;
+  const fs::path in = streams / "in";
+  const fs::path out = streams / "out";
+  const fs::path err = streams / "err";
+  e2e::WriteFile(in, input);
+
+  std::vector<std::string> words = {HELLO_MESSAGE_PROGRAM};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork");
+  if (child == 0) {
+    const int inFile = open(in.c_str(), O_RDONLY);
+    const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (inFile < 0 || outFile < 0 || errFile < 0) _exit(126);
+    if (dup2(inFile, 0) < 0 || dup2(outFile, 1) < 0 || dup2(errFile, 2) < 0) _exit(126);
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+  }
+  ToolResult result;
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  result.out = e2e::ReadFile(out);
+  result.err = e2e::ReadFile(err);
+  return result;
+}
+
+}  // namespace message_tool_test

@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""Checks of the packages in build/packages/ (made by scripts/package.sh)."""
+import gzip
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+PACKAGES = os.path.join(ROOT, "build", "packages")
+PACKAGE = "hello-note"
+DOC = "usr/share/doc/" + PACKAGE
+
+
+def project_version():
+    with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as f:
+        return re.search(r"project\(hello VERSION ([0-9.]+)", f.read()).group(1)
+
+
+VERSION = project_version()
+DEB = os.path.join(PACKAGES, f"{PACKAGE}_{VERSION}_amd64.deb")
+
+# Every file of the Debian package and its mode; nothing at the paths of
+# Debian's own package `hello` (usr/bin/hello, man1/hello.1.gz).
+DEB_FILES = {
+    "usr/games/hello": "-rwxr-xr-x",
+    "usr/games/hello-message": "-rwxr-xr-x",
+    "usr/share/man/man6/hello.6.gz": "-rw-r--r--",
+    "usr/share/man/man6/hello-message.6.gz": "-rw-r--r--",
+    f"{DOC}/copyright": "-rw-r--r--",
+    f"{DOC}/changelog.gz": "-rw-r--r--",
+    f"{DOC}/examples/message": "-rw-r--r--",
+    f"{DOC}/examples/greetings.txt": "-rw-r--r--",
+}
+DOS_FILES = ["APPINFO/HELLO.LSM", "BIN/HELLO.COM", "DOC/HELLO/README.TXT", "DOC/HELLO/LICENSE.TXT",
+             "DOC/HELLO/MESSAGE"]
+LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author", "Maintained-by",
+              "Primary-site", "Platforms", "Copying-policy"]
+
+results = {"passed": 0, "failed": 0}
+
+
+def check(name, condition, detail=""):
+    results["passed" if condition else "failed"] += 1
+    print(("ok   " if condition else "FAIL ") + name + ("" if condition or not detail else f": {detail}"))
+
+
+def run(*command, **options):
+    return subprocess.run(command, capture_output=True, text=True, **options)
+
+
+def read(path, mode="rb"):
+    with open(path, mode) as f:
+        return f.read()
+
+
+def crlf_only(data):
+    return b"\n" in data and data.count(b"\n") == data.count(b"\r\n")
+
+
+def check_debian():
+    check("the Debian package is built", os.path.isfile(DEB), DEB)
+    if not os.path.isfile(DEB):
+        return
+    fields = {name: run("dpkg-deb", "-f", DEB, name).stdout.strip() for name in
+              ("Package", "Version", "Architecture", "Section", "Depends")}
+    check("package name, version and architecture",
+          (fields["Package"], fields["Version"], fields["Architecture"]) == (PACKAGE, VERSION, "amd64"), fields)
+    check("it depends on the C and C++ libraries", "libc6" in fields["Depends"] and "libstdc++6" in fields["Depends"],
+          fields["Depends"])
+
+    lintian = run("lintian", "--fail-on", "error,warning", "-EvIL", "+pedantic", DEB)
+    tags = [line for line in lintian.stdout.splitlines() if re.match(r"^[EWP]: ", line)]
+    check("lintian reports no errors, warnings or pedantic tags", lintian.returncode == 0 and not tags,
+          lintian.stdout + lintian.stderr)
+
+    listing = run("dpkg-deb", "-c", DEB).stdout.splitlines()
+    files = {}
+    for line in listing:
+        parts = line.split()
+        path = parts[-1][2:] if parts[-1].startswith("./") else parts[-1]
+        if not parts[0].startswith("d"):
+            files[path] = parts[0]
+    check("dpkg-deb -c lists exactly the package's files", files == DEB_FILES, files)
+    owners = [line for line in listing if " root/root " not in line]
+    check("every file belongs to root", not owners, owners)
+
+    with tempfile.TemporaryDirectory() as unpacked:
+        subprocess.run(["dpkg-deb", "-x", DEB, unpacked], check=True)
+        check_unpacked(unpacked)
+
+
+def check_unpacked(unpacked):
+    doc = os.path.join(unpacked, DOC)
+    check("copyright is the licence", read(os.path.join(doc, "copyright")) == read(os.path.join(ROOT, "LICENSE")))
+    changelog = gzip.decompress(read(os.path.join(doc, "changelog.gz"))).decode()
+    check("changelog names the package and version", changelog.startswith(f"{PACKAGE} ({VERSION}) "), changelog)
+    check("the sample message file", read(os.path.join(doc, "examples", "message")) ==
+          read(os.path.join(ROOT, "sample", "message")))
+    for page in ("hello.6.gz", "hello-message.6.gz"):
+        raw = read(os.path.join(unpacked, "usr/share/man/man6", page))
+        # gzip -9n: no file name (flag 08h) and no time stamp (bytes 4 to 7).
+        check(f"{page} is gzipped without name or time", raw[3] & 0x08 == 0 and raw[4:8] == b"\0\0\0\0")
+        found = re.search(r"^\.TH (.*)$", gzip.decompress(raw).decode(), re.M)
+        title = found.group(1) if found else ""
+        check(f"{page} is in section 6 and shows version {VERSION}",
+              re.match(r'[A-Z-]+ 6 "[^"]+" "hello ' + re.escape(VERSION) + '"', title) is not None, title)
+
+    games = os.path.join(unpacked, "usr", "games")
+    version = run(os.path.join(games, "hello-message"), "--version")
+    check("the unpacked hello-message runs", version.stdout == f"hello-message {VERSION}\n", version)
+    work = tempfile.mkdtemp()
+    try:
+        shutil.copy(os.path.join(doc, "examples", "message"), os.path.join(work, "message"))
+        env = dict(os.environ, TZ="UTC")
+        ran = subprocess.run([os.path.join(games, "hello")], cwd=work, env=env, capture_output=True,
+                             stdin=subprocess.DEVNULL)
+        note = read(os.path.join(work, "hello.bb")) if os.path.exists(os.path.join(work, "hello.bb")) else b""
+        lines = note.split(b"\r\n")
+        records = read(os.path.join(work, "message"))
+        record_ok = len(lines) == 4 and lines[1] in [records[i:i + 80] for i in range(0, len(records), 80)]
+        check("the unpacked hello writes a note with a record of the sample",
+              ran.returncode == 0 and ran.stdout == b"" and record_ok and lines[3] == b"" and lines[2] == b" ",
+              (ran.returncode, ran.stderr, note))
+        checked = run(os.path.join(games, "hello-message"), "check", "message", cwd=work)
+        check("the unpacked hello-message finds the sample sound", checked.returncode == 0 and checked.stdout == "",
+              checked)
+    finally:
+        shutil.rmtree(work)
+
+
+def is_8_3(name):
+    return re.fullmatch(r"[A-Z0-9_\-]{1,8}(\.[A-Z0-9_\-]{1,3})?", name) is not None
+
+
+def check_dos():
+    path = os.path.join(PACKAGES, "HELLO.ZIP")
+    check("HELLO.ZIP is built", os.path.isfile(path), path)
+    if not os.path.isfile(path):
+        return
+    with zipfile.ZipFile(path) as archive:
+        entries = archive.infolist()
+        files = sorted(e.filename for e in entries if not e.is_dir())
+        check("HELLO.ZIP holds exactly the FreeDOS layout", files == sorted(DOS_FILES), files)
+        bad = [e.filename for e in entries if not all(is_8_3(part) for part in e.filename.rstrip("/").split("/"))]
+        check("every name is an 8.3 name", not bad, bad)
+        stored = [e.filename for e in entries if not e.is_dir() and e.compress_type != zipfile.ZIP_DEFLATED]
+        check("every file is deflated", not stored, stored)
+        names = set(files)
+        if not names.issuperset(DOS_FILES):
+            return
+        lsm = archive.read("APPINFO/HELLO.LSM")
+        check("HELLO.LSM has CR LF line ends", crlf_only(lsm))
+        lines = lsm.decode("ascii").split("\r\n")
+        keys = [line.split(":", 1)[0] for line in lines[1:-2]]
+        check("HELLO.LSM is Begin3, its fields in order, End",
+              lines[0] == "Begin3" and keys == LSM_FIELDS and lines[-2:] == ["End", ""], lines)
+        values = {line.split(":", 1)[0]: line.split(":", 1)[1].strip() for line in lines[1:-2] if ":" in line}
+        check(f"HELLO.LSM gives version {VERSION} and the MIT licence",
+              values.get("Version") == VERSION and values.get("Copying-policy") == "MIT", values)
+        empty = [key for key in LSM_FIELDS if not values.get(key)]
+        check("every field of HELLO.LSM has a value", not empty, empty)
+        for text in ("DOC/HELLO/README.TXT", "DOC/HELLO/LICENSE.TXT"):
+            check(f"{text} has CR LF line ends", crlf_only(archive.read(text)))
+        check("the licence is the project's", archive.read("DOC/HELLO/LICENSE.TXT").replace(b"\r\n", b"\n") ==
+              read(os.path.join(ROOT, "LICENSE")))
+        check("BIN/HELLO.COM is the DOS build", archive.read("BIN/HELLO.COM") ==
+              read(os.path.join(ROOT, "build", "dos", "HELLO.COM")))
+        check("MESSAGE is the sample", archive.read("DOC/HELLO/MESSAGE") == read(os.path.join(ROOT, "sample", "message")))
+
+
+def check_windows_zip(path, program):
+    name = f"hello-{VERSION}-windows-x64"
+    with zipfile.ZipFile(path) as archive:
+        files = sorted(e.filename for e in archive.infolist() if not e.is_dir())
+        expected = sorted(f"{name}/{f}" for f in ("hello.exe", "README.txt", "LICENSE.txt", "message"))
+        check(f"{os.path.basename(path)} holds the program, README, licence and sample", files == expected, files)
+        if files != expected:
+            return
+        check("every file of the Windows zip is deflated",
+              all(e.compress_type == zipfile.ZIP_DEFLATED for e in archive.infolist() if not e.is_dir()))
+        check("README.txt has CR LF line ends", crlf_only(archive.read(f"{name}/README.txt")))
+        check("LICENSE.txt has CR LF line ends", crlf_only(archive.read(f"{name}/LICENSE.txt")))
+        check("hello.exe is the Windows build", archive.read(f"{name}/hello.exe") == read(program))
+        check("message is the sample", archive.read(f"{name}/message") == read(os.path.join(ROOT, "sample", "message")))
+
+
+def check_windows():
+    script = os.path.join(ROOT, "build", "deb", "packaging", "windows_zip.cmake")
+    real = os.path.join(PACKAGES, f"hello-{VERSION}-windows-x64.zip")
+    if os.path.isfile(real):
+        check_windows_zip(real, os.path.join(ROOT, "build", "windows", "hello.exe"))
+    # The packing step itself, on a stand-in for hello.exe.
+    with tempfile.TemporaryDirectory() as work:
+        program = os.path.join(work, "hello.exe")
+        with open(program, "wb") as f:
+            f.write(b"MZ stand-in for the Windows build\n")
+        made = run("cmake", f"-DHELLO_EXE={program}", f"-DOUTPUT_DIR={work}", "-P", script)
+        zipped = os.path.join(work, f"hello-{VERSION}-windows-x64.zip")
+        check("the Windows zip step packs a stand-in program", made.returncode == 0 and os.path.isfile(zipped),
+              made.stderr)
+        if os.path.isfile(zipped):
+            check_windows_zip(zipped, program)
+        missing = run("cmake", f"-DHELLO_EXE={work}/none.exe", f"-DOUTPUT_DIR={work}", "-P", script)
+        check("the Windows zip step refuses a missing program", missing.returncode != 0 and
+              "no Windows build" in missing.stderr, missing.stderr)
+
+
+def check_install():
+    """`cmake --install` of the usual build: both programs into bin, both pages into section 1."""
+    with tempfile.TemporaryDirectory() as prefix:
+        done = run("cmake", "--install", os.path.join(ROOT, "build"), "--prefix", prefix)
+        installed = sorted(os.path.relpath(os.path.join(d, f), prefix) for d, _, fs in os.walk(prefix) for f in fs)
+        expected = ["bin/hello", "bin/hello-message", "share/man/man1/hello-message.1", "share/man/man1/hello.1"]
+        check("cmake --install puts the programs into bin and the pages into section 1",
+              done.returncode == 0 and installed == expected, (done.stderr, installed))
+        for page in ("hello", "hello-message"):
+            path = os.path.join(prefix, "share/man/man1", page + ".1")
+            title = re.search(r"^\.TH (.*)$", read(path, "r"), re.M) if os.path.exists(path) else None
+            check(f"the installed {page}.1 shows version {VERSION}", title is not None and
+                  re.match(r'[A-Z-]+ 1 "[^"]+" "hello ' + re.escape(VERSION) + '"', title.group(1)) is not None)
+
+
+check_install()
+check_debian()
+check_dos()
+check_windows()
+print(f"packages: {results['passed']} passed, {results['failed']} failed")
+sys.exit(1 if results["failed"] else 0)
