@@ -7,14 +7,12 @@
 // Ctrl+Break, which it absorbs), and putting the old vector back restores what
 // they did before. Palette, timer and speaker requests do nothing.
 #include <signal.h>
-#include <string.h>
 #include <unistd.h>
 
 #include "frame/handlers.h"
+#include "platform/host/host_environment.h"
 #include "platform/host/host_terminal.h"
 #include "platform/platform.h"
-
-extern char** environ;
 
 namespace platform {
 namespace {
@@ -28,27 +26,13 @@ constexpr uint8_t kCtrlFlag = 0x04;
 
 alignas(16) uint8_t gStringMemory[65536];
 
-struct Environment {
-  char block[32768] = {};
-  uint16_t sizeBytes = 0;
-  bool built = false;
-};
-Environment gEnvironment;
-
-void BuildEnvironment() {
-  if (gEnvironment.built) return;
-  gEnvironment.built = true;
-  size_t at = 0;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    const size_t length = strlen(*entry);
-    if (length == 0) continue;
-    if (at + length + 2 > sizeof gEnvironment.block) break;
-    memcpy(gEnvironment.block + at, *entry, length + 1);
-    at += length + 1;
-  }
-  gEnvironment.block[at++] = 0;  // the empty entry that closes the block
-  gEnvironment.sizeBytes = static_cast<uint16_t>(at);
-}
+// The environment block is the list main was given, entry by entry; the cursor
+// counts its entries. An empty entry, which would end a DOS block, is passed
+// over, and the block ends after 65,535 entries at the most. Taking the list
+// from main, not from the C library's variable, spares the dynamic loader a
+// symbol lookup at start.
+constexpr uint16_t kLastEnvironmentCursor = 0xFFFF;
+char* const* gEnvironmentEntries = nullptr;
 
 FarPointer gVectors[256];
 bool gVectorsReady = false;
@@ -119,21 +103,16 @@ MemorySpan StringMemorySpan(uint16_t memoryTop, uint32_t limitBytes) {
   return span;
 }
 
-uint8_t EnvironmentByte(uint16_t offset) {
-  BuildEnvironment();
-  return offset < gEnvironment.sizeBytes ? static_cast<uint8_t>(gEnvironment.block[offset]) : 0;
-}
+void UseEnvironment(char* const* entries) { gEnvironmentEntries = entries; }
 
-uint16_t EnvironmentSizeBytes() {
-  BuildEnvironment();
-  return gEnvironment.sizeBytes;
-}
-
-uint16_t EnvironmentEntryEnd(uint16_t offset) {
-  BuildEnvironment();
-  if (offset >= gEnvironment.sizeBytes) return gEnvironment.sizeBytes;
-  // The block ends with a zero byte, so the entry's end lies inside it.
-  return static_cast<uint16_t>(offset + strlen(gEnvironment.block + offset));
+const char* NextEnvironmentEntry(uint16_t& cursor) {
+  char* const* const entries = gEnvironmentEntries;
+  if (entries == nullptr) return nullptr;
+  while (cursor < kLastEnvironmentCursor && entries[cursor] != nullptr) {
+    const char* const entry = entries[cursor++];
+    if (entry[0] != 0) return entry;
+  }
+  return nullptr;
 }
 
 void EndProcess(uint8_t exitCode) {
