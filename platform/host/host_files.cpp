@@ -111,11 +111,13 @@ struct HostPath {
     text[length] = 0;
     return true;
   }
-  void ReplaceLastPart(const char* part) {
+  // Every name tried for a part has the part's own length (a scan matches whole
+  // names only), so the caller says it and no strlen is needed.
+  void ReplaceLastPart(const char* part, size_t partLength) {
     length = partStart;
-    const size_t partLength = strlen(part);
-    memcpy(text + length, part, partLength + 1);
+    memcpy(text + length, part, partLength);
     length += partLength;
+    text[length] = 0;
   }
   const char* Directory(char (&out)[kPathBytes]) const {
     if (partStart == 0) return ".";
@@ -160,12 +162,12 @@ bool ResolveDirectoryPart(HostPath& path, const char* givenPart, size_t partLeng
   LowerAndGiven(givenPart, partLength, lower, given);
   const char* const names[] = {lower, given};
   for (const char* name : names) {
-    path.ReplaceLastPart(name);
+    path.ReplaceLastPart(name, partLength);
     if (stat(path.text, &status) == 0) return true;
   }
   char found[256] = {};
   if (!ScanDirectory(path, givenPart, partLength, found)) return false;
-  path.ReplaceLastPart(found);
+  path.ReplaceLastPart(found, partLength);
   return true;
 }
 
@@ -251,14 +253,14 @@ FileReply OpenResolved(const char* dosName, int flags, bool create) {
   LowerAndGiven(part, partLength, lower, given);
   const char* const names[] = {lower, given};
   for (const char* name : names) {
-    path.ReplaceLastPart(name);
+    path.ReplaceLastPart(name, partLength);
     const int descriptor = open(path.text, flags);
     if (descriptor >= 0) return Opened(descriptor);
     if (errno != ENOENT) return Fail(errno, kCriticalGeneralFailure);
   }
   char found[256] = {};
   const bool listed = ScanDirectory(path, part, partLength, found);
-  path.ReplaceLastPart(listed ? found : lower);
+  path.ReplaceLastPart(listed ? found : lower, partLength);
   if (listed || create) {
     const int descriptor = open(path.text, flags | (create ? O_CREAT : 0), 0666);
     if (descriptor >= 0) return Opened(descriptor);
