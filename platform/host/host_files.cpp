@@ -1,5 +1,8 @@
 // The DOS file requests on a POSIX host. Only POSIX here.
 //
+// Existence is asked with access, never with the stat family: its newer symbol
+// version would cost the dynamic loader a check of its own at every start.
+//
 // Names are matched the way DOS matches them, without regard to case: for each
 // part of a path the lower-case name is tried first, then the name as given, then
 // the first entry of the directory (in byte order) that matches without regard to
@@ -11,7 +14,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "frame/handlers.h"
@@ -157,13 +159,12 @@ void LowerAndGiven(const char* givenPart, size_t partLength, char (&lower)[kPath
 // Looks a directory part of `path` up without regard to case: the lower-case
 // name, the name as given, then a scan; answers whether it exists.
 bool ResolveDirectoryPart(HostPath& path, const char* givenPart, size_t partLength) {
-  struct stat status {};
   char lower[kPathBytes], given[kPathBytes];
   LowerAndGiven(givenPart, partLength, lower, given);
   const char* const names[] = {lower, given};
   for (const char* name : names) {
     path.ReplaceLastPart(name, partLength);
-    if (stat(path.text, &status) == 0) return true;
+    if (access(path.text, F_OK) == 0) return true;
   }
   char found[256] = {};
   if (!ScanDirectory(path, givenPart, partLength, found)) return false;
@@ -213,10 +214,12 @@ uint8_t MissingLinkTargetCode(const HostPath& path) {
   char directory[2 * kPathBytes];
   const size_t prefix = target[0] == '/' ? 0 : path.partStart;
   memcpy(directory, path.text, prefix);
-  memcpy(directory + prefix, target, strlen(target) + 1);
-  if (directory[0] == 0) memcpy(directory, "/", 2);
-  struct stat status {};
-  return stat(directory, &status) == 0 && S_ISDIR(status.st_mode) ? kDosFileNotFound : kDosPathNotFound;
+  const size_t targetLength = strlen(target);
+  memcpy(directory + prefix, target, targetLength);
+  // With a slash at its end the name resolves only to a directory ("/" for a
+  // target at the root).
+  memcpy(directory + prefix + targetLength, "/", 2);
+  return access(directory, F_OK) == 0 ? kDosFileNotFound : kDosPathNotFound;
 }
 
 FileReply Opened(int descriptor) {

@@ -106,6 +106,32 @@ TEST_F(HostFilesTest, FailuresBecomeTheirDosErrors) {
   }
 }
 
+// A symbolic link whose target is missing: "file not found" when the target's
+// directory exists, "path not found" when it is missing or is no directory, and
+// "access denied" when the directory may not be searched.
+TEST_F(HostFilesTest, LinksToMissingTargetsAreFileOrPathNotFound) {
+  fs::create_directory("folder");
+  fs::create_directory("closed");
+  Put("plain", "x");
+  const std::string absolute = (directory_ / "folder" / "target").string();
+  const struct {
+    const char* link;
+    std::string target;
+    uint16_t number;
+  } cases[] = {
+      {"same", "target", 53},          {"folder", "folder/target", 53}, {"closed", "closed/target", 75},
+      {"absolute", absolute, 53},      {"root", "/hello-missing-target", 53},
+      {"missing", "nodir/target", 76}, {"file", "plain/target", 76},    {"deeper", "folder/nodir/target", 76},
+  };
+  for (const auto& c : cases) fs::create_symlink(c.target, std::string("link-") + c.link);
+  ASSERT_EQ(chmod("closed", 0), 0);
+  for (const auto& c : cases) {
+    const std::string name = std::string("LINK-") + c.link;
+    EXPECT_EQ(InChild([&name] { return OpenNumber(name.c_str(), 2); }), c.number) << c.link << " -> " << c.target;
+  }
+  ASSERT_EQ(chmod("closed", 0700), 0);
+}
+
 TEST_F(HostFilesTest, TooManyOpenFilesIsError67) {
   Put("message", "x");
   EXPECT_EQ(InChild([] {
