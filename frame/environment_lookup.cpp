@@ -8,8 +8,10 @@
 #include "platform/platform.h"
 
 Setting LookUpSetting(const char* name) {
+  const char first = name[0];
   uint16_t cursor = 0;
   while (const char* entry = platform::NextEnvironmentEntry(cursor)) {
+    if (entry[0] != first) continue;  // most entries differ at once
     uint16_t at = 0;
     while (name[at] != 0 && entry[at] == name[at]) ++at;  // stops at the entry's end too
     if (name[at] != 0) continue;

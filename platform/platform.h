@@ -75,7 +75,7 @@ MemorySpan StringMemorySpan(uint16_t memoryTop, uint32_t limitBytes);
 // is the first entry; any other cursor is one that an earlier answer left, and
 // what it counts is the backend's own. Once the block has ended (its closing
 // empty entry, or its last byte when it has none) the answer is nullptr, and so
-// is every later one.
+// is every later one. A host may hand over an empty entry: it names nothing.
 constexpr uint16_t kEnvironmentHeadBytes = 16;
 const char* NextEnvironmentEntry(uint16_t& cursor);
 

@@ -27,10 +27,10 @@ constexpr uint8_t kCtrlFlag = 0x04;
 alignas(16) uint8_t gStringMemory[65536];
 
 // The environment block is the list main was given, entry by entry; the cursor
-// counts its entries. An empty entry, which would end a DOS block, is passed
-// over, and the block ends after 65,535 entries at the most. Taking the list
-// from main, not from the C library's variable, spares the dynamic loader a
-// symbol lookup at start.
+// counts its entries, and the block ends after 65,535 entries at the most. An
+// empty entry, which a DOS block cannot hold, is handed over as it is: it names
+// nothing. Taking the list from main, not from the C library's variable, spares
+// the dynamic loader a symbol lookup at start.
 constexpr uint16_t kLastEnvironmentCursor = 0xFFFF;
 char* const* gEnvironmentEntries = nullptr;
 
@@ -108,11 +108,8 @@ void UseEnvironment(char* const* entries) { gEnvironmentEntries = entries; }
 const char* NextEnvironmentEntry(uint16_t& cursor) {
   char* const* const entries = gEnvironmentEntries;
   if (entries == nullptr) return nullptr;
-  while (cursor < kLastEnvironmentCursor && entries[cursor] != nullptr) {
-    const char* const entry = entries[cursor++];
-    if (entry[0] != 0) return entry;
-  }
-  return nullptr;
+  if (cursor == kLastEnvironmentCursor || entries[cursor] == nullptr) return nullptr;
+  return entries[cursor++];
 }
 
 void EndProcess(uint8_t exitCode) {

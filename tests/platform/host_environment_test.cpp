@@ -1,5 +1,5 @@
-// The host's environment block: the list main was given, entry by entry, with
-// empty entries passed over, and the settings looked up in it.
+// The host's environment block: the list main was given, entry by entry, empty
+// entries included, and the settings looked up in it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,19 +37,11 @@ std::vector<std::string> Walk() {
   return seen;
 }
 
-TEST_F(HostEnvironmentTest, EntriesComeInOrderAndEmptyOnesArePassedOver) {
-  const struct {
-    std::vector<std::string> given;
-    std::vector<std::string> seen;
-  } cases[] = {
-      {{}, {}},
-      {{""}, {}},
-      {{"PATH=/bin", "", "87=Y", ""}, {"PATH=/bin", "87=Y"}},
-      {{"", "", "CGASNOWCHK=F"}, {"CGASNOWCHK=F"}},
-  };
-  for (const auto& c : cases) {
-    Use(c.given);
-    EXPECT_EQ(Walk(), c.seen) << c.given.size() << " entries given";
+TEST_F(HostEnvironmentTest, EntriesComeInOrderUntilTheListEnds) {
+  const std::vector<std::string> lists[] = {{}, {""}, {"PATH=/bin", "", "87=Y", ""}};
+  for (const auto& list : lists) {
+    Use(list);
+    EXPECT_EQ(Walk(), list) << list.size() << " entries given";
   }
   platform::UseEnvironment(nullptr);
   EXPECT_EQ(Walk(), std::vector<std::string>{}) << "no list given";
@@ -61,6 +53,17 @@ TEST_F(HostEnvironmentTest, SettingsAreFoundPastEmptyAndLongEntries) {
   EXPECT_EQ(LookUpSetting("CGASNOWCHK"), Setting::No);
   Use({"LS_COLORS=" + std::string(40000, 'x'), "", "87=T"});
   EXPECT_EQ(LookUpSetting("87"), Setting::Yes);
+}
+
+// The cursor counts entries in 16 bits: the block ends after 65,535 of them
+// instead of counting round to the first again.
+TEST_F(HostEnvironmentTest, TheBlockEndsAfter65535Entries) {
+  for (const size_t at : {size_t{65534}, size_t{65535}}) {
+    std::vector<std::string> list(at, "X=1");
+    list.push_back("87=Y");
+    Use(list);
+    EXPECT_EQ(LookUpSetting("87"), at < 65535 ? Setting::Yes : Setting::Missing) << "87=Y as entry " << at;
+  }
 }
 
 }  // namespace
