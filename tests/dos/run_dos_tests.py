@@ -127,6 +127,13 @@ CASES = [
     Case("critical error code 7, interrupt 24h", "09:09:09", None, probe="C", exit_code=7),
     Case("NMI without a coprocessor exception, interrupt 2", "09:09:09", None, probe="N"),
     Case("a key other than Ctrl+Break, interrupt 9", "09:09:09", None, probe="K"),
+    # The settings as the lookup finds them in DOS's own environment block:
+    # exit code 10 x "87" + "CGASNOWCHK", each 0 missing, 1 yes, 2 no.
+    Case("no settings in the environment", "09:09:09", None, probe="S", exit_code=0),
+    Case("settings after a long entry", "09:09:09", None,
+         (("LONGSETTING", "X" * 60), ("87", "F"), ("CGASNOWCHK", "y")), probe="S", exit_code=21),
+    Case("settings that do not count, and one that does", "09:09:09", None,
+         (("87", "NO"), ("CGASNOWCHK", "TRUE")), probe="S", exit_code=1),
 ]
 
 
