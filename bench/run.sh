@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Measures one run of hello against the floor program (bench/floor.c: the same
+# Measures runs of hello against the floor program (bench/floor.c: the same
 # file requests and no other work; hello_floor_clock: the same with one reading
 # of the local time, which the program cannot do without) and prints a table:
-#   - instructions per run (valgrind --tool=callgrind), hello and floor, in a
-#     small fixed environment and in the caller's environment;
+#   - instructions per run (valgrind --tool=callgrind, whole process), hello
+#     and floor, on a first run (no hello.bb yet) and on a daily run (the note
+#     of an earlier run in place), in the typical login environment of
+#     bench/typical.env and in an empty one;
+#   - the instructions of the settings lookup in an empty, the typical and a
+#     large environment (the typical one and 100 more variables of 100 bytes);
 #   - instructions with a sparse message file of 80 x 16,777,217 bytes against
 #     one of 80 bytes;
-#   - the system calls of one run (strace): writes of the note, reads of the
-#     message file, and the count beyond the floor's;
+#   - the system calls of a first and a daily run (strace): writes of the note,
+#     reads of the message file, and the count beyond the floor's;
 #   - peak memory of one run (maximum resident set, /usr/bin/time).
 # Usage: bench/run.sh [build-directory]   (default: build, from the default preset)
 # Needs valgrind, strace and GNU time (Debian: valgrind strace time).
@@ -15,7 +19,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build}
-for tool in valgrind strace /usr/bin/time; do
+for tool in valgrind callgrind_annotate strace /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (apt-get install -y valgrind strace time)" >&2; exit 2; }
 done
 
@@ -30,12 +34,22 @@ floor_clock=$build/bench/hello_floor_clock
 work=$(mktemp -d "${TMPDIR:-/tmp}/hello-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
+# The environments, as prefixes that run a command in them: the typical login
+# environment (one NAME=value a line), an empty one, and a large one.
+mapfile -t typical_entries <"$root/bench/typical.env"
+typical_env=(env -i "${typical_entries[@]}")
+empty_env=(env -i)
+large_entries=("${typical_entries[@]}")
+for index in $(seq 1 100); do large_entries+=("BENCH_FILLER_$index=$(printf '%0100d' 0)"); done
+large_env=(env -i "${large_entries[@]}")
+environment_bytes() { printf '%s\n' "$@" | wc -c; }
+
 # A directory holding a message file, small (one 80-byte record) or sparse, and
 # the note of an earlier run (as on every run but the first); "first" leaves
 # the note out.
 make_dir() {  # name small|sparse [first]
-  local dir=$work/$1
-  mkdir -p "$dir"
+  local dir
+  dir=$(mktemp -d "$work/$1-XXXXXX")  # names of one length: a path's length shows in the counts
   case $2 in
     small) printf '%-80s' "Have a fine day." >"$dir/message" ;;
     sparse) truncate -s $((80 * 16777217)) "$dir/message" ;;
@@ -44,43 +58,54 @@ make_dir() {  # name small|sparse [first]
   echo "$dir"
 }
 
-# The fixed environment: nothing but what a shell would always pass on.
-fixed_env=(env -i TZ=UTC PATH=/usr/bin:/bin HOME=/nonexistent)
-
-# Instructions of one run: callgrind's total.
-instructions() {  # dir program [env prefix...]
-  local dir=$1 program=$2
-  shift 2
-  local out
+# One run under callgrind in a directory of its own; prints the profile's name.
+profile() {  # small|sparse first|daily program env-prefix...
+  local kind=$1 run=$2 program=$3
+  shift 3
+  local dir out
+  dir=$(make_dir cg "$kind" "$([[ $run == first ]] && echo first)")
   out=$(mktemp "$work/callgrind.XXXXXX")
   (cd "$dir" && "$@" valgrind --tool=callgrind --callgrind-out-file="$out" "$program" >/dev/null 2>&1) || true
-  grep -E '^(summary|totals):' "$out" | head -1 | awk '{print $2}'
+  echo "$out"
+}
+total() { grep -E '^(summary|totals):' "$1" | head -1 | awk '{print $2}'; }
+instructions() { total "$(profile "$@")"; }
+# The inclusive instructions of the settings lookup (both names) in a profile.
+lookup() {
+  callgrind_annotate --inclusive=yes --threshold=100 "$1" 2>/dev/null |
+    awk '/LookUpSetting/ && !seen { gsub(",", "", $1); print $1; seen = 1 } END { if (!seen) print "inlined" }'
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 percent() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%+.2f %%", (a - b) * 100 / b }'; }
 
-small=$(make_dir small small)
-sparse=$(make_dir sparse sparse)
+hello_first=$(instructions small first "$hello" "${typical_env[@]}")
+floor_clock_first=$(instructions small first "$floor_clock" "${typical_env[@]}")
+hello_daily_profile=$(profile small daily "$hello" "${typical_env[@]}")
+hello_daily=$(total "$hello_daily_profile")
+floor_clock_daily=$(instructions small daily "$floor_clock" "${typical_env[@]}")
+floor_daily=$(instructions small daily "$floor" "${typical_env[@]}")
+hello_first_empty=$(instructions small first "$hello" "${empty_env[@]}")
+hello_daily_empty_profile=$(profile small daily "$hello" "${empty_env[@]}")
+hello_daily_empty=$(total "$hello_daily_empty_profile")
+floor_clock_empty=$(instructions small first "$floor_clock" "${empty_env[@]}")
+hello_large_profile=$(profile small daily "$hello" "${large_env[@]}")
+hello_sparse=$(instructions sparse daily "$hello" "${typical_env[@]}")
+lookup_empty=$(lookup "$hello_daily_empty_profile")
+lookup_typical=$(lookup "$hello_daily_profile")
+lookup_large=$(lookup "$hello_large_profile")
+typical_bytes=$(environment_bytes "${typical_entries[@]}")
+large_bytes=$(environment_bytes "${large_entries[@]}")
 
-hello_fixed=$(instructions "$small" "$hello" "${fixed_env[@]}")
-floor_fixed=$(instructions "$small" "$floor" "${fixed_env[@]}")
-floor_clock_fixed=$(instructions "$small" "$floor_clock" "${fixed_env[@]}")
-hello_caller=$(instructions "$small" "$hello" env)
-floor_caller=$(instructions "$small" "$floor" env)
-hello_sparse=$(instructions "$sparse" "$hello" "${fixed_env[@]}")
-hello_first=$(instructions "$(make_dir first-cg small first)" "$hello" "${fixed_env[@]}")
-env_bytes=$(env | wc -c)
-
-# System calls of one run, fixed environment.
+# System calls of one run, typical environment.
 trace() {  # dir program -> file
   local out
   out=$(mktemp "$work/strace.XXXXXX")
-  (cd "$1" && "${fixed_env[@]}" strace -qq -o "$out" "$2" >/dev/null 2>&1) || true
+  (cd "$1" && "${typical_env[@]}" strace -qq -o "$out" "$2" >/dev/null 2>&1) || true
   echo "$out"
 }
-hello_trace=$(trace "$small" "$hello")
-floor_trace=$(trace "$small" "$floor")
+hello_trace=$(trace "$(make_dir daily-st small)" "$hello")
+floor_trace=$(trace "$(make_dir floor-st small)" "$floor_clock")
 calls() { grep -cE '^[a-z_0-9]+\(' "$1"; }
 note_writes() {  # writes to the descriptor that opened hello.bb
   awk '/^openat\(.*"hello\.bb"/ { split($0, p, "= "); fd = p[2] + 0 }
@@ -99,20 +124,23 @@ beyond=$(awk 'FNR == 1 { side++ } match($0, /^[a-z_0-9]+\(/) { name = substr($0,
              END { for (n in count) if (count[n] != 0) printf "%s %+d, ", n, count[n] }' "$floor_trace" "$hello_trace" | sed 's/, $//')
 
 # Peak memory (maximum resident set, KiB).
-peak() { (cd "$1" && "${fixed_env[@]}" /usr/bin/time -f '%M' "$2" 2>&1 >/dev/null | tail -1); }
-hello_rss=$(peak "$small" "$hello")
-floor_rss=$(peak "$small" "$floor")
-hello_rss_sparse=$(peak "$sparse" "$hello")
+peak() { (cd "$1" && "${typical_env[@]}" /usr/bin/time -f '%M' "$2" 2>&1 >/dev/null | tail -1); }
+hello_rss=$(peak "$(make_dir rss small)" "$hello")
+floor_rss=$(peak "$(make_dir rss-floor small)" "$floor_clock")
+hello_rss_sparse=$(peak "$(make_dir rss-sparse sparse)" "$hello")
 
-printf '%-62s %14s %14s %10s\n' "measure" "hello" "floor" "ratio"
-printf '%-62s %14s %14s %10s\n' "instructions, fixed environment" "$hello_fixed" "$floor_fixed" "$(ratio "$hello_fixed" "$floor_fixed")"
-printf '%-62s %14s %14s %10s\n' "instructions, against the floor with the clock (goal <= 1.15)" "$hello_fixed" "$floor_clock_fixed" "$(ratio "$hello_fixed" "$floor_clock_fixed")"
-printf '%-62s %14s %14s %10s\n' "instructions, caller's environment ($env_bytes bytes)" "$hello_caller" "$floor_caller" "$(ratio "$hello_caller" "$floor_caller")"
-printf '%-62s %14s %14s %10s\n' "instructions, sparse 80 x 16,777,217 (goal <= +1 %)" "$hello_sparse" "$hello_fixed (80 B)" "$(percent "$hello_sparse" "$hello_fixed")"
-printf '%-62s %14s %14s %10s\n' "instructions, first run (no hello.bb yet)" "$hello_first" "$floor_fixed" "$(ratio "$hello_first" "$floor_fixed")"
-printf '%-62s %14s %14s %10s\n' "system calls of one run" "$hello_calls" "$floor_calls" "+$((hello_calls - floor_calls))"
-printf '%-62s %14s %14s %10s\n' "system calls, first run (no hello.bb yet)" "$first_calls" "$floor_calls" "+$((first_calls - floor_calls))"
-printf '%-62s %14s %14s\n' "writes of hello.bb" "$(note_writes "$hello_trace")" "$(note_writes "$floor_trace")"
-printf '%-62s %14s %14s\n' "reads of message" "$(message_reads "$hello_trace")" "$(message_reads "$floor_trace")"
-printf '%-62s %14s %14s %10s\n' "peak memory, max RSS KiB (sparse: $hello_rss_sparse)" "$hello_rss" "$floor_rss" "$(ratio "$hello_rss" "$floor_rss")"
-printf 'calls beyond the floor: %s\n' "$beyond"
+row() { printf '%-66s %14s %14s %10s\n' "$@"; }
+row "measure (typical environment, $typical_bytes bytes, unless named)" "hello" "floor" "ratio"
+row "instructions, first run (goal <= 1.10)" "$hello_first" "$floor_clock_first" "$(ratio "$hello_first" "$floor_clock_first")"
+row "instructions, daily run" "$hello_daily" "$floor_clock_daily" "$(ratio "$hello_daily" "$floor_clock_daily")"
+row "instructions, daily run, against the file-only floor" "$hello_daily" "$floor_daily" "$(ratio "$hello_daily" "$floor_daily")"
+row "instructions, first run, empty environment" "$hello_first_empty" "$floor_clock_empty" "$(ratio "$hello_first_empty" "$floor_clock_empty")"
+row "instructions, daily run, empty environment" "$hello_daily_empty" "$floor_clock_empty" "$(ratio "$hello_daily_empty" "$floor_clock_empty")"
+row "settings lookup: empty / typical / large ($large_bytes bytes)" "$lookup_empty / $lookup_typical / $lookup_large" "" ""
+row "instructions, sparse 80 x 16,777,217 (goal <= +1 %)" "$hello_sparse" "$hello_daily (80 B)" "$(percent "$hello_sparse" "$hello_daily")"
+row "system calls, first run (no hello.bb yet)" "$first_calls" "$floor_calls" "+$((first_calls - floor_calls))"
+row "system calls, daily run" "$hello_calls" "$floor_calls" "+$((hello_calls - floor_calls))"
+row "writes of hello.bb" "$(note_writes "$hello_trace")" "$(note_writes "$floor_trace")" ""
+row "reads of message" "$(message_reads "$hello_trace")" "$(message_reads "$floor_trace")" ""
+row "peak memory, max RSS KiB (sparse: $hello_rss_sparse)" "$hello_rss" "$floor_rss" "$(ratio "$hello_rss" "$floor_rss")"
+printf 'calls beyond the floor on a daily run: %s\n' "$beyond"

@@ -10,4 +10,6 @@
 
 enum class Setting : uint8_t { Missing, Yes, No };
 
+// `name` has at most kEnvironmentHeadBytes - 2 characters (platform/platform.h),
+// so that the characters looked at lie within what the platform hands over.
 Setting LookUpSetting(const char* name);

@@ -211,20 +211,25 @@ Extended Divide(const Extended& dividend, const Extended& divisor) {
     return Extended{};
   }
   if (dividend.significand == 0) return Extended{};
-  // Long division, one quotient bit a round: 66 bits give the 64 kept, a rounding
-  // bit and room for a quotient below 1; the remainder becomes the sticky bit.
+  // Long division, one quotient bit a round from the top: 66 bits give the 64
+  // kept, a rounding bit and room for a quotient below 1; the remainder becomes
+  // the sticky bit. Once the remainder is 0 the bits left are 0 too, so an exact
+  // quotient (the record count of a whole file) ends early.
   uint64_t remainder = dividend.significand;
   bool carry = false;  // the remainder's 65th bit
   uint64_t quotientHigh = 0, quotientLow = 0;
+  uint64_t bitHigh = 2, bitLow = 0;  // the quotient bit of this round, bit 65 first
   for (int round = 0; round < 66; ++round) {
-    quotientHigh = (quotientHigh << 1) | (quotientLow >> 63);
-    quotientLow <<= 1;
     if (carry || remainder >= divisor.significand) {
       remainder -= divisor.significand;
-      quotientLow |= 1;
+      quotientHigh |= bitHigh;
+      quotientLow |= bitLow;
     }
     carry = (remainder >> 63) != 0;
     remainder <<= 1;
+    if (remainder == 0 && !carry) break;
+    bitLow = (bitLow >> 1) | (bitHigh << 63);
+    bitHigh >>= 1;
   }
   const int32_t exponent = dividend.exponent - divisor.exponent - 65;
   return Round(dividend.negative != divisor.negative, Wide{quotientHigh, quotientLow}, exponent,

@@ -68,15 +68,16 @@ struct MemorySpan {
 };
 MemorySpan StringMemorySpan(uint16_t memoryTop, uint32_t limitBytes);
 
-// One byte of the DOS environment block named in the PSP, counted from its start.
-// The block is a run of zero-ended entries closed by an empty entry;
-// EnvironmentSizeBytes() says how many bytes it holds, so a lookup never reads
-// beyond it.
-uint8_t EnvironmentByte(uint16_t offset);
-uint16_t EnvironmentSizeBytes();
-// The offset of the zero byte that ends the entry beginning at `offset` (the
-// block's size when the block ends first): lets a lookup skip whole entries.
-uint16_t EnvironmentEntryEnd(uint16_t offset);
+// The DOS environment block named in the PSP, read entry by entry: a run of
+// zero-ended entries closed by an empty entry. NextEnvironmentEntry answers the
+// entry at `cursor` as zero-ended characters, of which a caller reads no more
+// than kEnvironmentHeadBytes, and moves `cursor` on to the next entry. Cursor 0
+// is the first entry; any other cursor is one that an earlier answer left, and
+// what it counts is the backend's own. Once the block has ended (its closing
+// empty entry, or its last byte when it has none) the answer is nullptr, and so
+// is every later one. A host may hand over an empty entry: it names nothing.
+constexpr uint16_t kEnvironmentHeadBytes = 16;
+const char* NextEnvironmentEntry(uint16_t& cursor);
 
 [[noreturn]] void EndProcess(uint8_t exitCode);  // 4Ch
 // INT 20h: the end that DOS 1.x knows, with no exit code. DOS 1.x has no

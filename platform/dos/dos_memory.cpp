@@ -21,6 +21,7 @@ struct EnvironmentBlock {
   uint16_t sizeBytes = 0;
 };
 EnvironmentBlock gEnvironment;
+char gEnvironmentHead[kEnvironmentHeadBytes + 1];  // the entry handed over last, as far as a caller reads it
 
 // How far the block may be read: the memory block DOS keeps it in, as its arena
 // header just below it says, or 32 KB when that header is not recognised.
@@ -93,17 +94,22 @@ MemorySpan StringMemorySpan(uint16_t memoryTop, uint32_t limitBytes) {
   return span;
 }
 
-uint8_t EnvironmentByte(uint16_t offset) {
+// The cursor is a byte offset into the block, which lies in a segment of its
+// own: the head of each entry is copied into the program's segment, where the
+// caller can read it, and ended with a zero.
+const char* NextEnvironmentEntry(uint16_t& cursor) {
   const EnvironmentBlock& block = Environment();
-  return offset < block.sizeBytes ? dos::LoadFarByte(block.segment, offset) : 0;
-}
-
-uint16_t EnvironmentSizeBytes() { return Environment().sizeBytes; }
-
-uint16_t EnvironmentEntryEnd(uint16_t offset) {
-  const EnvironmentBlock& block = Environment();
-  while (offset < block.sizeBytes && dos::LoadFarByte(block.segment, offset) != 0) ++offset;
-  return offset < block.sizeBytes ? offset : block.sizeBytes;
+  uint16_t at = cursor;
+  uint16_t copied = 0;
+  for (; at < block.sizeBytes; ++at) {
+    const uint8_t byte = dos::LoadFarByte(block.segment, at);
+    if (byte == 0) break;
+    if (copied < kEnvironmentHeadBytes) gEnvironmentHead[copied++] = static_cast<char>(byte);
+  }
+  if (copied == 0) return nullptr;  // the closing empty entry, or the block's end
+  gEnvironmentHead[copied] = 0;
+  cursor = at < block.sizeBytes ? static_cast<uint16_t>(at + 1) : at;
+  return gEnvironmentHead;
 }
 
 void EndProcess(uint8_t exitCode) {

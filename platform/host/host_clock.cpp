@@ -13,12 +13,27 @@ struct LocalMoment {
   long nanoseconds = 0;
 };
 
+// The local time of the last second converted: a run reads the clock three
+// times, nearly always within one second, and localtime_r gives the same fields
+// for the same second (it does not look at TZ again), so they are kept.
+struct LastConversion {
+  bool made = false;
+  time_t seconds = 0;
+  tm fields{};
+};
+LastConversion gLast;
+
 LocalMoment Now() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   LocalMoment moment;
   const time_t seconds = now.tv_sec;
-  localtime_r(&seconds, &moment.fields);
+  if (!gLast.made || gLast.seconds != seconds) {
+    localtime_r(&seconds, &gLast.fields);
+    gLast.seconds = seconds;
+    gLast.made = true;
+  }
+  moment.fields = gLast.fields;
   moment.nanoseconds = now.tv_nsec;
   return moment;
 }

@@ -1,5 +1,8 @@
 // The DOS file requests on a POSIX host. Only POSIX here.
 //
+// Existence is asked with access, never with the stat family: its newer symbol
+// version would cost the dynamic loader a check of its own at every start.
+//
 // Names are matched the way DOS matches them, without regard to case: for each
 // part of a path the lower-case name is tried first, then the name as given, then
 // the first entry of the directory (in byte order) that matches without regard to
@@ -7,14 +10,14 @@
 // back as DOS error codes, or as critical errors reported to the critical-error
 // handler during the request, from one table. A call that a signal interrupts
 // is made again, except a close, which has released its descriptor even so.
-// File lengths and positions are DOS's 32-bit values, so a file of 4 GiB or
-// more is refused at its open, as a program without large-file support is
-// refused (EOVERFLOW): access denied.
-#include <dirent.h>
+// File lengths and positions are DOS's 32-bit values: a move of the file
+// pointer to a position beyond them is refused (EOVERFLOW, access denied), as a
+// program without large-file support is refused, and since opening a channel
+// moves to the end at once, a file of 4 GiB or more is refused at its open.
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
-#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "frame/handlers.h"
@@ -122,11 +125,13 @@ struct HostPath {
     text[length] = 0;
     return true;
   }
-  void ReplaceLastPart(const char* part) {
+  // Every name tried for a part has the part's own length (a scan matches whole
+  // names only), so the caller says it and no strlen is needed.
+  void ReplaceLastPart(const char* part, size_t partLength) {
     length = partStart;
-    const size_t partLength = strlen(part);
-    memcpy(text + length, part, partLength + 1);
+    memcpy(text + length, part, partLength);
     length += partLength;
+    text[length] = 0;
   }
   const char* Directory(char (&out)[kPathBytes]) const {
     if (partStart == 0) return ".";
@@ -143,35 +148,64 @@ struct Scan {
   int failure = 0;
 };
 
+// open, made again when a signal interrupts it.
+int OpenAgainWhenInterrupted(const char* name, int flags, mode_t mode) {
+  for (;;) {
+    const int descriptor = open(name, flags, mode);
+    if (descriptor >= 0 || errno != EINTR) return descriptor;
+  }
+}
+
+// A directory is read through the kernel's listing call on a buffer of the
+// scan's own: the C library's directory streams would take heap memory and
+// three functions of their own to bind at the first scan. Each entry of the
+// listing is a 64-bit inode number and offset, its 16-bit length, a type byte
+// and the name, ended with a zero byte.
+constexpr size_t kEntryLengthAt = 16, kEntryNameAt = 19;
+
+// getdents64, made again when a signal interrupts it.
+long ListAgainWhenInterrupted(int directory, char* buffer, size_t bytes) {
+  for (;;) {
+    const long got = syscall(SYS_getdents64, directory, buffer, bytes);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
 // The first entry of the directory of `path`'s last part (in byte order) whose
 // name matches `givenPart` without regard to case. A directory that cannot be
 // read says nothing about the names in it, so its failure is kept apart from
 // "no such name".
 Scan ScanDirectory(HostPath& path, const char* givenPart, size_t partLength, char (&found)[256]) {
   char directoryText[kPathBytes];
-  DIR* directory = opendir(path.Directory(directoryText));
+  const int directory = OpenAgainWhenInterrupted(path.Directory(directoryText), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   Scan scan;
-  if (directory == nullptr) {
+  if (directory < 0) {
     scan.failure = errno;
     return scan;
   }
+  alignas(8) char listing[4096];
   bool any = false;
   for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(directory);
-    if (entry == nullptr) {
-      scan.failure = errno;  // 0 at the end of the listing
+    const long got = ListAgainWhenInterrupted(directory, listing, sizeof listing);
+    if (got <= 0) {
+      if (got < 0) scan.failure = errno;
       break;
     }
-    if (!SameIgnoringCase(entry->d_name, givenPart, partLength)) continue;
-    if (!any || strcmp(entry->d_name, found) < 0) {
-      const size_t length = strnlen(entry->d_name, sizeof found - 1);
-      memcpy(found, entry->d_name, length);
-      found[length] = 0;
-      any = true;
+    for (long at = 0; at + static_cast<long>(kEntryNameAt) < got;) {
+      uint16_t entryLength = 0;
+      memcpy(&entryLength, listing + at + kEntryLengthAt, sizeof entryLength);
+      const char* name = listing + at + kEntryNameAt;
+      at += entryLength > 0 ? entryLength : got;  // a listing never holds an empty entry
+      if (!SameIgnoringCase(name, givenPart, partLength)) continue;
+      if (!any || strcmp(name, found) < 0) {
+        const size_t length = strnlen(name, sizeof found - 1);
+        memcpy(found, name, length);
+        found[length] = 0;
+        any = true;
+      }
     }
   }
-  closedir(directory);
+  close(directory);
   scan.found = any && scan.failure == 0;
   return scan;
 }
@@ -186,17 +220,16 @@ void LowerAndGiven(const char* givenPart, size_t partLength, char (&lower)[kPath
 // Looks a directory part of `path` up without regard to case: the lower-case
 // name, the name as given, then a scan; answers whether it exists.
 bool ResolveDirectoryPart(HostPath& path, const char* givenPart, size_t partLength) {
-  struct stat status {};
   char lower[kPathBytes], given[kPathBytes];
   LowerAndGiven(givenPart, partLength, lower, given);
   const char* const names[] = {lower, given};
   for (const char* name : names) {
-    path.ReplaceLastPart(name);
-    if (stat(path.text, &status) == 0) return true;
+    path.ReplaceLastPart(name, partLength);
+    if (access(path.text, F_OK) == 0) return true;
   }
   char found[256] = {};
   if (!ScanDirectory(path, givenPart, partLength, found).found) return false;
-  path.ReplaceLastPart(found);
+  path.ReplaceLastPart(found, partLength);
   return true;
 }
 
@@ -242,37 +275,19 @@ uint8_t MissingLinkTargetCode(const HostPath& path) {
   char directory[2 * kPathBytes];
   const size_t prefix = target[0] == '/' ? 0 : path.partStart;
   memcpy(directory, path.text, prefix);
-  memcpy(directory + prefix, target, strlen(target) + 1);
-  if (directory[0] == 0) memcpy(directory, "/", 2);
-  struct stat status {};
-  return stat(directory, &status) == 0 && S_ISDIR(status.st_mode) ? kDosFileNotFound : kDosPathNotFound;
+  const size_t targetLength = strlen(target);
+  memcpy(directory + prefix, target, targetLength);
+  // With a slash at its end the name resolves only to a directory ("/" for a
+  // target at the root).
+  memcpy(directory + prefix + targetLength, "/", 2);
+  return access(directory, F_OK) == 0 ? kDosFileNotFound : kDosPathNotFound;
 }
 
-// Whether the file open on `descriptor` is longer than a 32-bit position can
-// reach.
-bool BeyondThirtyTwoBits(int descriptor) {
-  struct stat status {};
-  return fstat(descriptor, &status) == 0 && static_cast<uint64_t>(status.st_size) > UINT32_MAX;
-}
-
-// open, made again when a signal interrupts it.
-int OpenAgainWhenInterrupted(const char* name, int flags, mode_t mode) {
-  for (;;) {
-    const int descriptor = open(name, flags, mode);
-    if (descriptor >= 0 || errno != EINTR) return descriptor;
-  }
-}
-
-// An opened file as a DOS handle. `emptied` says the open truncated it, so it
-// has no length to check.
-FileReply Opened(int descriptor, bool emptied) {
+// An opened file as a DOS handle.
+FileReply Opened(int descriptor) {
   if (descriptor > 0xFFFF) {
     close(descriptor);
     return Fail(EMFILE, kCriticalGeneralFailure);
-  }
-  if (!emptied && BeyondThirtyTwoBits(descriptor)) {
-    close(descriptor);
-    return Fail(EOVERFLOW, kCriticalGeneralFailure);
   }
   return Succeed(static_cast<uint32_t>(descriptor));
 }
@@ -299,14 +314,13 @@ FileReply OpenResolved(const char* dosName, int flags, bool create) {
     return reply;
   }
   flags |= O_CLOEXEC;
-  const bool emptied = (flags & O_TRUNC) != 0;
   char lower[kPathBytes], given[kPathBytes];
   LowerAndGiven(part, partLength, lower, given);
   const char* const names[] = {lower, given};
   for (const char* name : names) {
-    path.ReplaceLastPart(name);
+    path.ReplaceLastPart(name, partLength);
     const int descriptor = OpenAgainWhenInterrupted(path.text, flags, 0);
-    if (descriptor >= 0) return Opened(descriptor, emptied);
+    if (descriptor >= 0) return Opened(descriptor);
     if (errno != ENOENT) return Fail(errno, kCriticalGeneralFailure);
   }
   char found[256] = {};
@@ -315,10 +329,10 @@ FileReply OpenResolved(const char* dosName, int flags, bool create) {
   // file of the same name in another case, or empty the one there is.
   if (scan.failure == ENOENT) return FailWithCode(kDosPathNotFound);  // the directory itself is gone
   if (scan.failure != 0) return Fail(scan.failure, kCriticalGeneralFailure);
-  path.ReplaceLastPart(scan.found ? found : lower);
+  path.ReplaceLastPart(scan.found ? found : lower, partLength);
   if (scan.found || create) {
     const int descriptor = OpenAgainWhenInterrupted(path.text, flags | (create ? O_CREAT : 0), 0666);
-    if (descriptor >= 0) return Opened(descriptor, emptied);
+    if (descriptor >= 0) return Opened(descriptor);
     if (errno != ENOENT) return Fail(errno, kCriticalGeneralFailure);
   }
   return NotFound(path);
@@ -403,7 +417,11 @@ FileReply MoveFilePointer(uint16_t handle, uint8_t method, uint32_t distance) {
   // device with position 0, and so does this.
   if (position < 0 && errno == ESPIPE) return Succeed(0);
   if (position < 0) return Fail(errno, kCriticalGeneralFailure);
-  return Succeed(static_cast<uint32_t>(static_cast<uint64_t>(position)));  // DOS keeps 32 bits
+  // A position that 32 bits cannot hold is refused as a program without
+  // large-file support is refused. Opening a channel moves to the end of the
+  // file at once, so a file of 4 GiB or more fails at its open.
+  if (static_cast<uint64_t>(position) > UINT32_MAX) return Fail(EOVERFLOW, kCriticalGeneralFailure);
+  return Succeed(static_cast<uint32_t>(position));
 }
 
 }  // namespace platform

@@ -10,12 +10,15 @@
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "frame/handlers.h"
+#include "platform/host/host_environment.h"
+#include "platform/host/host_process.h"
 #include "platform/host/host_terminal.h"
 #include "platform/platform.h"
-
-extern char** environ;
 
 namespace platform {
 namespace {
@@ -29,27 +32,18 @@ constexpr uint8_t kCtrlFlag = 0x04;
 
 alignas(16) uint8_t gStringMemory[65536];
 
-struct Environment {
-  char block[32768] = {};
-  uint16_t sizeBytes = 0;
-  bool built = false;
-};
-Environment gEnvironment;
+// The environment block is the list main was given, entry by entry; the cursor
+// counts its entries, and the block ends after 65,535 entries at the most. An
+// empty entry, which a DOS block cannot hold, is handed over as it is: it names
+// nothing. Taking the list from main, not from the C library's variable, spares
+// the dynamic loader a symbol lookup at start.
+constexpr uint16_t kLastEnvironmentCursor = 0xFFFF;
+char* const* gEnvironmentEntries = nullptr;
 
-void BuildEnvironment() {
-  if (gEnvironment.built) return;
-  gEnvironment.built = true;
-  size_t at = 0;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    const size_t length = strlen(*entry);
-    if (length == 0) continue;
-    if (at + length + 2 > sizeof gEnvironment.block) break;
-    memcpy(gEnvironment.block + at, *entry, length + 1);
-    at += length + 1;
-  }
-  gEnvironment.block[at++] = 0;  // the empty entry that closes the block
-  gEnvironment.sizeBytes = static_cast<uint16_t>(at);
-}
+// Where EndProcess takes the run back to RunProgram, and the code it brings.
+void* gEndOfRun[5];
+bool gRunning = false;
+uint8_t gExitCode = 0;
 
 FarPointer gVectors[256];
 bool gVectorsReady = false;
@@ -126,31 +120,38 @@ MemorySpan StringMemorySpan(uint16_t memoryTop, uint32_t limitBytes) {
   return span;
 }
 
-uint8_t EnvironmentByte(uint16_t offset) {
-  BuildEnvironment();
-  return offset < gEnvironment.sizeBytes ? static_cast<uint8_t>(gEnvironment.block[offset]) : 0;
+void UseEnvironment(char* const* entries) { gEnvironmentEntries = entries; }
+
+const char* NextEnvironmentEntry(uint16_t& cursor) {
+  char* const* const entries = gEnvironmentEntries;
+  if (entries == nullptr) return nullptr;
+  if (cursor == kLastEnvironmentCursor || entries[cursor] == nullptr) return nullptr;
+  return entries[cursor++];
 }
 
-uint16_t EnvironmentSizeBytes() {
-  BuildEnvironment();
-  return gEnvironment.sizeBytes;
-}
-
-uint16_t EnvironmentEntryEnd(uint16_t offset) {
-  BuildEnvironment();
-  if (offset >= gEnvironment.sizeBytes) return gEnvironment.sizeBytes;
-  // The block ends with a zero byte, so the entry's end lies inside it.
-  return static_cast<uint16_t>(offset + strlen(gEnvironment.block + offset));
+uint8_t RunProgram(void (*entry)()) {
+  if (__builtin_setjmp(gEndOfRun) == 0) {
+    gRunning = true;
+    entry();
+  }
+  gRunning = false;
+  return gExitCode;
 }
 
 void EndProcess(uint8_t exitCode) {
   RestoreBreakHandlers();
   FlushTerminal();
-  // Outside a signal handler the process ends through exit, so that libraries
-  // loaded into it (a preloaded one included) run their own clean-up; the
-  // program itself registers none.
+  // Outside a signal handler the process ends as a C program ends, so that
+  // libraries loaded into it (a preloaded one included) run their own clean-up;
+  // the program itself registers none. The run goes back to main, which
+  // returns the code: that spares exit a lazy binding of its own.
   if (gSignalsInProgress != 0) _exit(exitCode);
-  exit(exitCode);
+  if (!gRunning) exit(exitCode);
+  gExitCode = exitCode;
+#if defined(__SANITIZE_ADDRESS__)
+  __asan_handle_no_return();  // the frames left behind are no longer in use
+#endif
+  __builtin_longjmp(gEndOfRun, 1);
 }
 
 void EndProcessWithoutCode() { EndProcess(0); }

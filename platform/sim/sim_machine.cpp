@@ -218,20 +218,15 @@ MemorySpan StringMemorySpan(uint16_t memoryTop, uint32_t limitBytes) {
   return span;
 }
 
-uint8_t EnvironmentByte(uint16_t offset) {
+// The cursor is a byte offset into the block. An entry that the block's end cuts
+// short ends there: the string's own closing zero ends it.
+const char* NextEnvironmentEntry(uint16_t& cursor) {
   const std::string& block = Pc().environment;
-  return offset < block.size() ? static_cast<uint8_t>(block[offset]) : 0;
-}
-
-uint16_t EnvironmentEntryEnd(uint16_t offset) {
-  const std::string& block = Pc().environment;
-  const size_t end = offset < block.size() ? block.find('\0', offset) : std::string::npos;
-  return static_cast<uint16_t>(end == std::string::npos ? block.size() : end);
-}
-
-uint16_t EnvironmentSizeBytes() {
-  if (Pc().environment.empty()) sim::SetEnvironment({});
-  return static_cast<uint16_t>(Pc().environment.size());
+  if (cursor >= block.size() || block[cursor] == 0) return nullptr;
+  const char* const entry = block.c_str() + cursor;
+  const size_t end = block.find('\0', cursor);
+  cursor = static_cast<uint16_t>(end == std::string::npos ? block.size() : end + 1);
+  return entry;
 }
 
 void EndProcess(uint8_t exitCode) {

@@ -9,12 +9,15 @@
 //              old handler; exit code 0 when no numeric error is pending
 //   PROBE K    INT 9 for a key that is not Ctrl+Break: passed on to the old
 //              handler; exit code 0 when no break request was made
+//   PROBE S    the settings in DOS's environment block: exit code 10 x the one
+//              of "87" + the one of "CGASNOWCHK" (0 missing, 1 yes, 2 no)
 //
 // Each ends through EndProgram (directly or through RaiseError), which has to
 // put back every vector that StartUp took over.
 #include <stdint.h>
 
 #include "frame/end_program.h"
+#include "frame/environment_lookup.h"
 #include "frame/run_state.h"
 #include "frame/start_up.h"
 #include "platform/dos/real_mode.h"
@@ -63,6 +66,9 @@ char FirstLetterOfCommandTail() {
     case 'K':
       asm volatile("int $0x09" : : : "cc", "memory");
       EndWith(gRun.error.breakRequest == 0 ? 0 : kFailed);
+    case 'S':
+      EndWith(static_cast<uint16_t>(10 * static_cast<uint16_t>(LookUpSetting("87")) +
+                                    static_cast<uint16_t>(LookUpSetting("CGASNOWCHK"))));
     default:
       break;
   }

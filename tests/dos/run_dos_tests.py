@@ -141,6 +141,13 @@ CASES = [
          startup_message=b"Program too big to fit in memory", exit_code=1, memory="image"),
     Case("a block too small for string memory", "08:08:08", ONE_RECORD,
          startup_message=b"Program too big to fit in memory", exit_code=1, memory="small"),
+    # The settings as the lookup finds them in DOS's own environment block:
+    # exit code 10 x "87" + "CGASNOWCHK", each 0 missing, 1 yes, 2 no.
+    Case("no settings in the environment", "09:09:09", None, probe="S", exit_code=0),
+    Case("settings after a long entry", "09:09:09", None,
+         (("LONGSETTING", "X" * 60), ("87", "F"), ("CGASNOWCHK", "y")), probe="S", exit_code=21),
+    Case("settings that do not count, and one that does", "09:09:09", None,
+         (("87", "NO"), ("CGASNOWCHK", "TRUE")), probe="S", exit_code=1),
 ]
 
 

@@ -7,17 +7,19 @@
 // other preloaded libraries pass through uncounted and unchanged.
 //
 // Set in the environment:
-//   FAULT_FUNCTION  the function to fail ("open", "read", ...; see kNames)
+//   FAULT_FUNCTION  the function to fail ("open", "read", ...; see kNames).
+//                   A directory listing is "opendir" (an open of a directory),
+//                   "readdir" (the kernel's getdents64) and "closedir" (the
+//                   close of a descriptor opened as a directory).
 //   FAULT_CALL      the number of the program's call of it that fails, from 1
 //   FAULT_ERRNO     the errno that call gives
 //   FAULT_MARK      a file made when the fault is given, so that a sweep knows
 //                   the run made that call
 //   FAULT_CLOCK     seconds since 1970: what every CLOCK_REALTIME reading of the
 //                   program gives
-// A failed close and closedir still release what they were given, as Linux's do.
+// A failed close still releases its descriptor, as Linux's does.
 #undef _FORTIFY_SOURCE
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -28,17 +30,18 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 namespace {
 
 enum Function : uint8_t {
-  kOpen, kRead, kWrite, kLseek, kClose, kOpendir, kReaddir, kClosedir, kReadlink, kStat, kFstat,
+  kOpen, kRead, kWrite, kLseek, kClose, kOpendir, kReaddir, kClosedir, kReadlink, kAccess,
   kClockGettime, kLocaltimeR, kSigaction, kFunctionCount,
 };
 constexpr const char* kNames[kFunctionCount] = {
-    "open", "read", "write", "lseek", "close", "opendir", "readdir", "closedir", "readlink", "stat", "fstat",
+    "open", "read", "write", "lseek", "close", "opendir", "readdir", "closedir", "readlink", "access",
     "clock_gettime", "localtime_r", "sigaction",
 };
 
@@ -107,6 +110,15 @@ __attribute__((constructor)) void ReadSettings() {
   gSettings.ready = true;
 }
 
+// The descriptors that the program opened as directories, so that their close
+// counts as the close of a listing.
+constexpr int kDirectorySlots = 1024;
+bool gDirectories[kDirectorySlots] = {};
+void NoteDirectory(int descriptor, bool open) {
+  if (descriptor >= 0 && descriptor < kDirectorySlots) gDirectories[descriptor] = open;
+}
+bool IsDirectory(int descriptor) { return descriptor >= 0 && descriptor < kDirectorySlots && gDirectories[descriptor]; }
+
 bool FromProgram(const void* returnAddress) {
   if (!gSettings.ready) return false;  // the program's code has not started yet
   const uintptr_t address = reinterpret_cast<uintptr_t>(returnAddress);
@@ -142,8 +154,12 @@ int open(const char* path, int flags, ...) {
     mode = va_arg(arguments, mode_t);
     va_end(arguments);
   }
-  if (Fails(kOpen, __builtin_return_address(0))) return -1;
-  return RealOpen()(path, flags, mode);
+  // The program lists a directory through an open of its own.
+  const bool directory = (flags & O_DIRECTORY) != 0;
+  if (Fails(directory ? kOpendir : kOpen, __builtin_return_address(0))) return -1;
+  const int descriptor = RealOpen()(path, flags, mode);
+  if (directory) NoteDirectory(descriptor, true);
+  return descriptor;
 }
 
 ssize_t read(int descriptor, void* buffer, size_t count) {
@@ -165,7 +181,9 @@ off_t lseek(int descriptor, off_t offset, int whence) {
 }
 
 int close(int descriptor) {
-  if (Fails(kClose, __builtin_return_address(0))) {
+  const bool directory = IsDirectory(descriptor);
+  NoteDirectory(descriptor, false);
+  if (Fails(directory ? kClosedir : kClose, __builtin_return_address(0))) {
     const int given = errno;
     RealClose()(descriptor);
     errno = given;
@@ -174,27 +192,16 @@ int close(int descriptor) {
   return RealClose()(descriptor);
 }
 
-DIR* opendir(const char* name) {
-  static const auto real = Next<DIR* (*)(const char*)>("opendir");
-  if (Fails(kOpendir, __builtin_return_address(0))) return nullptr;
-  return real(name);
-}
-
-dirent* readdir(DIR* directory) {
-  static const auto real = Next<dirent* (*)(DIR*)>("readdir");
-  if (Fails(kReaddir, __builtin_return_address(0))) return nullptr;
-  return real(directory);
-}
-
-int closedir(DIR* directory) {
-  static const auto real = Next<int (*)(DIR*)>("closedir");
-  if (Fails(kClosedir, __builtin_return_address(0))) {
-    const int given = errno;
-    real(directory);
-    errno = given;
-    return -1;
-  }
-  return real(directory);
+// The kernel's directory listing, which the program reads through syscall.
+long syscall(long number, ...) {
+  static const auto real = Next<long (*)(long, ...)>("syscall");
+  va_list arguments;
+  va_start(arguments, number);
+  long given[6];
+  for (long& argument : given) argument = va_arg(arguments, long);
+  va_end(arguments);
+  if (number == SYS_getdents64 && Fails(kReaddir, __builtin_return_address(0))) return -1;
+  return real(number, given[0], given[1], given[2], given[3], given[4], given[5]);
 }
 
 ssize_t readlink(const char* path, char* target, size_t size) {
@@ -203,16 +210,10 @@ ssize_t readlink(const char* path, char* target, size_t size) {
   return real(path, target, size);
 }
 
-int stat(const char* path, struct stat* status) {
-  static const auto real = Next<int (*)(const char*, struct stat*)>("stat");
-  if (Fails(kStat, __builtin_return_address(0))) return -1;
-  return real(path, status);
-}
-
-int fstat(int descriptor, struct stat* status) {
-  static const auto real = Next<int (*)(int, struct stat*)>("fstat");
-  if (Fails(kFstat, __builtin_return_address(0))) return -1;
-  return real(descriptor, status);
+int access(const char* path, int mode) {
+  static const auto real = Next<int (*)(const char*, int)>("access");
+  if (Fails(kAccess, __builtin_return_address(0))) return -1;
+  return real(path, mode);
 }
 
 int clock_gettime(clockid_t clock, timespec* now) {

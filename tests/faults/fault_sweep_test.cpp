@@ -92,14 +92,13 @@ const FunctionRow kFunctions[] = {
               ENODEV, ENOMEM, ENOSPC, ENOTDIR, ENXIO, EOVERFLOW, EPERM, EROFS, ETXTBSY}},
     {"read", {EAGAIN, EBADF, EFAULT, EINTR, EINVAL, EIO, EISDIR}},
     {"write", {EAGAIN, EBADF, EDQUOT, EFAULT, EFBIG, EINTR, EINVAL, EIO, ENOSPC, EPERM, EPIPE}},
-    {"lseek", {EBADF, EINVAL, ENXIO, ESPIPE}},
+    {"lseek", {EBADF, EINVAL, ENXIO, EOVERFLOW, ESPIPE}},
     {"close", {EBADF, EDQUOT, EINTR, EIO, ENOSPC}},
     {"opendir", {EACCES, EBADF, EIO, EMFILE, ENFILE, ENOENT, ENOMEM, ENOTDIR}},
-    {"readdir", {EBADF, EIO, ENOENT}},
-    {"closedir", {EBADF}},
+    {"readdir", {EBADF, EINTR, EINVAL, EIO, ENOENT, ENOTDIR}},
+    {"closedir", {EBADF, EINTR, EIO}},
     {"readlink", {EACCES, EINVAL, EIO, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR}},
-    {"stat", {EACCES, EIO, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR}},
-    {"fstat", {EBADF, EIO, ENOMEM, EOVERFLOW}},
+    {"access", {EACCES, EIO, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR}},
     {"clock_gettime", {EFAULT, EINVAL}},
     {"localtime_r", {EOVERFLOW}},
     {"sigaction", {EFAULT, EINVAL}},
@@ -112,7 +111,7 @@ int ErrorNumber(const std::string& function, int errnoValue) {
   // A directory that is gone cannot be listed: its path is not found.
   if ((function == "opendir" || function == "readdir") && errnoValue == ENOENT) return kPathNotFound;
   // A link whose target's folder cannot be looked at leads nowhere.
-  if (function == "stat") return kPathNotFound;
+  if (function == "access") return kPathNotFound;
   if (errnoValue == EIO) {
     const int code = function == "read" ? kCriticalReadFault : function == "write" ? kCriticalWriteFault
                                                                                     : kCriticalGeneralFailure;
@@ -134,11 +133,8 @@ Effect EffectOf(const std::string& function, int errnoValue, unsigned long call)
   if (errnoValue == EINTR) return Effect::Unchanged;  // made again
   // readlink only tells "file not found" from "path not found", and the links
   // below lead to folders that exist; a listing that cannot be closed is over;
-  // the break keys are only caught during the run; a length that cannot be
-  // checked at the open is left to the moves of the file pointer.
-  if (function == "readlink" || function == "closedir" || function == "sigaction" || function == "fstat") {
-    return Effect::Unchanged;
-  }
+  // the break keys are only caught during the run.
+  if (function == "readlink" || function == "closedir" || function == "sigaction") return Effect::Unchanged;
   // The message file, closed first, is never written: its close is not reported.
   if (function == "close" && call == 1) return Effect::Unchanged;
   // A clock that cannot be read, and a file pointer that a pipe lacks (position 0).
@@ -154,7 +150,7 @@ const std::map<std::string, std::set<int>> kPlaces = {
     {"open", {kOpenMessage, kCreateNote}},
     {"opendir", {kOpenMessage, kCreateNote}},
     {"readdir", {kOpenMessage, kCreateNote}},
-    {"stat", {kOpenMessage, kCreateNote}},
+    {"access", {kOpenMessage, kCreateNote}},
     {"lseek", {kOpenMessage, kFileLength, kReadRecord, kCreateNote}},
     {"read", {kReadRecord}},
     {"write", {457, 459, 472, 474, 487, 489}},
@@ -197,16 +193,16 @@ struct Folder {
 };
 
 const Folder kFolders[] = {
-    {"Records", {{"message", kRecords}}, kThreeRecords, {"readlink", "stat"}},
+    {"Records", {{"message", kRecords}}, kThreeRecords, {"readlink", "access"}},
     // Found by a scan of the folder; the old note is emptied and rewritten.
     {"MixedCaseNameAndOldNote",
      {{"Message", kRecords}, {kNote, "an old note\r\n"}},
      kThreeRecords,
-     {"readlink", "stat"}},
+     {"readlink", "access"}},
     // Both files are created.
-    {"Empty", {}, kZeroRecord, {"stat", "fstat"}},
+    {"Empty", {}, kZeroRecord, {"access"}},
     // The message file is made where its link leads.
-    {"LinkToMissingMessage", {{"message", "->box/gone"}, {"box", "/"}}, kZeroRecord, {"fstat"}},
+    {"LinkToMissingMessage", {{"message", "->box/gone"}, {"box", "/"}}, kZeroRecord, {}},
 };
 
 std::string ReadBytes(const fs::path& path) {

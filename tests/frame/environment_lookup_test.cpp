@@ -102,6 +102,14 @@ TEST_F(EnvironmentLookupTest, LookupStopsAtTheEndOfTheBlock) {
       {std::string("87=", 3), Setting::Missing},
       {std::string("PATH=X\0" "87=y", 11), Setting::Yes},
       {std::string("PATH=X\0\0" "87=Y\0\0", 14), Setting::Missing},  // after the closing entry
+      {std::string(), Setting::Missing},
+      {std::string(1, '\0'), Setting::Missing},
+      {std::string("87=Y\0", 5), Setting::Yes},  // no closing entry
+      {std::string("8", 1), Setting::Missing},
+      // Entries far longer than the part of them that is looked at.
+      {"LS_COLORS=" + std::string(3000, 'x') + std::string("\0" "87=F\0\0", 7), Setting::No},
+      {"87" + std::string(3000, ' ') + std::string("\0\0", 2), Setting::Missing},
+      {"87 y" + std::string(3000, 'x') + std::string("\0\0", 2), Setting::Yes},
   };
   for (const auto& c : cases) {
     sim::Pc().environment = c.block;

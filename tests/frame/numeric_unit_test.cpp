@@ -49,6 +49,22 @@ TEST_F(NumericUnitTest, ArithmeticRoundsOnceToSixtyFourBitsLikeTheCoprocessor) {
   }
 }
 
+// Quotients that come out exact, of every width from 1 to 32 bits, and above or
+// below the dividend: the long division can stop early without changing a bit.
+TEST_F(NumericUnitTest, ExactQuotientsOfEveryWidth) {
+  std::mt19937_64 random(1223);
+  for (int width = 1; width <= 32; ++width) {
+    for (int round = 0; round < 200; ++round) {
+      const uint64_t quotient = (random() >> (64 - width)) | (uint64_t{1} << (width - 1));
+      const uint64_t divisor = (random() >> 32) | 1;
+      const long double b = std::ldexp(static_cast<long double>(divisor), static_cast<int>(random() % 40) - 20);
+      const long double a = std::ldexp(static_cast<long double>(quotient * divisor), static_cast<int>(random() % 40) - 20) *
+                            ((random() & 1) ? 1 : -1);
+      ASSERT_EQ(ToLongDouble(Divide(FromLongDouble(a), FromLongDouble(b))), a / b) << width << " bits, " << round;
+    }
+  }
+}
+
 TEST_F(NumericUnitTest, SinglesRoundToNearestTiesToEven) {
   std::mt19937_64 random(7);
   for (int round = 0; round < 20000; ++round) {

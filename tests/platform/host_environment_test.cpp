@@ -1,51 +1,68 @@
-// The host hands the process's own environment to the settings lookup: what the
-// program was started with is what "87" and "CGASNOWCHK" are looked up in.
+// The host's environment block: the list main was given, entry by entry, empty
+// entries included, and the settings looked up in it.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "frame/environment_lookup.h"
+#include "platform/host/host_environment.h"
+#include "platform/platform.h"
 
 namespace {
 
-int Code(Setting setting) {
-  switch (setting) {
-    case Setting::Yes: return 1;
-    case Setting::No: return 2;
-    case Setting::Missing: return 3;
+class HostEnvironmentTest : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::UseEnvironment(nullptr); }
+
+  // Hands `entries` to the backend as main would, ended by a null pointer.
+  void Use(std::vector<std::string> entries) {
+    entries_ = std::move(entries);
+    pointers_.clear();
+    for (std::string& entry : entries_) pointers_.push_back(entry.data());
+    pointers_.push_back(nullptr);
+    platform::UseEnvironment(pointers_.data());
   }
-  return 0;
+
+ private:
+  std::vector<std::string> entries_;
+  std::vector<char*> pointers_;
+};
+
+std::vector<std::string> Walk() {
+  std::vector<std::string> seen;
+  uint16_t cursor = 0;
+  while (const char* entry = platform::NextEnvironmentEntry(cursor)) seen.emplace_back(entry);
+  EXPECT_EQ(platform::NextEnvironmentEntry(cursor), nullptr) << "once ended, the block stays ended";
+  return seen;
 }
 
-// Looks both settings up in a child process that has only `entries` as its
-// environment; answers the two settings' codes as one number.
-int LookUpInChild(const std::vector<std::string>& entries) {
-  const pid_t child = fork();
-  if (child == 0) {
-    clearenv();
-    for (const std::string& entry : entries) putenv(const_cast<char*>(entry.c_str()));
-    _exit(Code(LookUpSetting("87")) * 10 + Code(LookUpSetting("CGASNOWCHK")));
+TEST_F(HostEnvironmentTest, EntriesComeInOrderUntilTheListEnds) {
+  const std::vector<std::string> lists[] = {{}, {""}, {"PATH=/bin", "", "87=Y", ""}};
+  for (const auto& list : lists) {
+    Use(list);
+    EXPECT_EQ(Walk(), list) << list.size() << " entries given";
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  platform::UseEnvironment(nullptr);
+  EXPECT_EQ(Walk(), std::vector<std::string>{}) << "no list given";
 }
 
-TEST(HostEnvironment, TheLookupSeesTheEnvironmentTheProcessWasGiven) {
-  const struct {
-    std::vector<std::string> entries;
-    int codes;  // "87" then "CGASNOWCHK": 1 yes, 2 no, 3 missing
-  } cases[] = {
-      {{"87=F", "CGASNOWCHK=Y"}, 21},
-      {{"HOME=/root", "CGASNOWCHK=false", "87=yes"}, 12},
-      {{"PATH=/usr/bin"}, 33},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(LookUpInChild(c.entries), c.codes) << c.entries.front();
+TEST_F(HostEnvironmentTest, SettingsAreFoundPastEmptyAndLongEntries) {
+  Use({"LS_COLORS=" + std::string(40000, 'x'), "", "87", "87=T", "CGASNOWCHK f"});
+  EXPECT_EQ(LookUpSetting("87"), Setting::Missing);  // the name alone comes first
+  EXPECT_EQ(LookUpSetting("CGASNOWCHK"), Setting::No);
+  Use({"LS_COLORS=" + std::string(40000, 'x'), "", "87=T"});
+  EXPECT_EQ(LookUpSetting("87"), Setting::Yes);
+}
+
+// The cursor counts entries in 16 bits: the block ends after 65,535 of them
+// instead of counting round to the first again.
+TEST_F(HostEnvironmentTest, TheBlockEndsAfter65535Entries) {
+  for (const size_t at : {size_t{65534}, size_t{65535}}) {
+    std::vector<std::string> list(at, "X=1");
+    list.push_back("87=Y");
+    Use(list);
+    EXPECT_EQ(LookUpSetting("87"), at < 65535 ? Setting::Yes : Setting::Missing) << "87=Y as entry " << at;
   }
 }
 

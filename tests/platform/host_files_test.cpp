@@ -108,6 +108,32 @@ TEST_F(HostFilesTest, FailuresBecomeTheirDosErrors) {
   }
 }
 
+// A symbolic link whose target is missing: "file not found" when the target's
+// directory exists, "path not found" when it is missing or is no directory, and
+// "access denied" when the directory may not be searched.
+TEST_F(HostFilesTest, LinksToMissingTargetsAreFileOrPathNotFound) {
+  fs::create_directory("folder");
+  fs::create_directory("closed");
+  Put("plain", "x");
+  const std::string absolute = (directory_ / "folder" / "target").string();
+  const struct {
+    const char* link;
+    std::string target;
+    uint16_t number;
+  } cases[] = {
+      {"same", "target", 53},          {"folder", "folder/target", 53}, {"closed", "closed/target", 75},
+      {"absolute", absolute, 53},      {"root", "/hello-missing-target", 53},
+      {"missing", "nodir/target", 76}, {"file", "plain/target", 76},    {"deeper", "folder/nodir/target", 76},
+  };
+  for (const auto& c : cases) fs::create_symlink(c.target, std::string("link-") + c.link);
+  ASSERT_EQ(chmod("closed", 0), 0);
+  for (const auto& c : cases) {
+    const std::string name = std::string("LINK-") + c.link;
+    EXPECT_EQ(InChild([&name] { return OpenNumber(name.c_str(), 2); }), c.number) << c.link << " -> " << c.target;
+  }
+  ASSERT_EQ(chmod("closed", 0700), 0);
+}
+
 TEST_F(HostFilesTest, TooManyOpenFilesIsError67) {
   Put("message", "x");
   EXPECT_EQ(InChild([] {
@@ -187,14 +213,21 @@ TEST_F(HostFilesTest, PositionsAreDosThirtyTwoBitValues) {
   platform::CloseFile(handle);
 }
 
-// A file longer than a 32-bit position reaches is refused in every access mode
-// (access denied, error 75), as a program without large-file support is
-// refused; one that a create empties is not.
+// A move of the file pointer to the end of a file longer than a 32-bit
+// position reaches is refused (access denied, error 75), as a program without
+// large-file support is refused, in every access mode; the file is left as it
+// is, and a create still empties it.
 TEST_F(HostFilesTest, FilesOf4GiBOrMoreAreRefused) {
   for (const off_t length : {off_t{1} << 32, off_t{5'000'000'000}}) {
     PutSparse(length);
     for (const uint8_t accessCode : {uint8_t{0}, uint8_t{1}, uint8_t{2}}) {
-      EXPECT_EQ(OpenNumber("MESSAGE", accessCode), 75) << length << " bytes, access code " << int{accessCode};
+      const platform::FileReply opened = platform::OpenFile("MESSAGE", accessCode);
+      ASSERT_FALSE(opened.failed) << length << " bytes, access code " << int{accessCode};
+      const uint16_t handle = static_cast<uint16_t>(opened.value);
+      const platform::FileReply moved = platform::MoveFilePointer(handle, 2, 0);
+      EXPECT_TRUE(moved.failed) << length << " bytes, access code " << int{accessCode};
+      EXPECT_EQ(TranslateDosError(moved.errorCode), 75) << length << " bytes, access code " << int{accessCode};
+      platform::CloseFile(handle);
     }
     EXPECT_EQ(fs::file_size("message"), static_cast<uintmax_t>(length));
     const platform::FileReply created = platform::CreateFile("MESSAGE", 0);
