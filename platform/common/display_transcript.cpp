@@ -11,8 +11,9 @@ constexpr uint32_t kDisplayBytes = 0x8000;
 uint8_t gColourMemory[kDisplayBytes];
 uint8_t gMonochromeMemory[kDisplayBytes];
 
+char gPending[4096];  // apart from the rest, so that it stays zeroed data of no file space
+
 struct Terminal {
-  char pending[4096] = {};
   size_t length = 0;
   int lastRow = -1;
   bool wroteAny = false;
@@ -22,7 +23,7 @@ Terminal gTerminal;
 uint8_t* Memory(uint16_t segment) { return segment == 0xB000 ? gMonochromeMemory : gColourMemory; }
 
 void Put(char c) {
-  if (gTerminal.length < sizeof gTerminal.pending) gTerminal.pending[gTerminal.length++] = c;
+  if (gTerminal.length < sizeof gPending) gPending[gTerminal.length++] = c;
 }
 
 }  // namespace
@@ -50,7 +51,7 @@ Transcript TakeTranscript() {
   Transcript transcript;
   if (!gTerminal.wroteAny) return transcript;
   Put('\n');  // the shell's prompt starts on a line of its own
-  transcript.bytes = gTerminal.pending;  // stays as it is until the next store
+  transcript.bytes = gPending;  // stays as it is until the next store
   transcript.lengthBytes = gTerminal.length;
   gTerminal.length = 0;
   gTerminal.lastRow = -1;

@@ -1,0 +1,142 @@
+// What 64-bit Windows adds to the fixed PC (platform/common/fixed_machine.h),
+// which makes the same choices as the Linux host: DOS 5.0, an 80286 or later
+// with a coprocessor, a colour VGA in mode 3 (80 x 25), the cursor at the top
+// left, 640 KB. Only Win32 here.
+//
+// - The environment block is the process's own, from GetEnvironmentStringsA:
+//   zero-ended entries closed by an empty one, the shape of DOS's (the entries
+//   whose names begin with "=" stay; no setting of the program begins so).
+// - Break keys: while the program holds the keyboard vector, a console control
+//   handler takes Ctrl+C and Ctrl+Break as Ctrl+Break, which the keyboard
+//   handler absorbs; putting the old vector back removes it.
+// - Error prompts: while the program holds the critical-error vector, Windows
+//   shows no dialog for a drive that fails (the error mode's critical-error and
+//   open-file boxes are off); putting the old vector back restores the mode.
+// - The display: the transcript of the screen goes to the console (CONOUT$),
+//   never to standard output or standard error, so redirecting them captures
+//   nothing; a process without a console gets it on standard error.
+// - The end: ExitProcess with the exit code.
+#include "platform/common/display_transcript.h"
+#include "platform/common/fixed_machine.h"
+#include "platform/platform.h"
+#include "platform/windows/win32.h"
+
+namespace platform {
+namespace {
+
+struct Environment {
+  char block[32768] = {};
+  uint16_t sizeBytes = 0;
+  bool built = false;
+};
+Environment gEnvironment;
+
+bool gBreakHandlerInstalled = false;
+bool gErrorModeSet = false;
+unsigned gOldErrorMode = 0;
+
+size_t EntryLength(const char* entry) {
+  size_t length = 0;
+  while (entry[length] != 0) ++length;
+  return length;
+}
+
+// The entries that fit into 32 KB, whole, as a DOS environment block holds them.
+void BuildEnvironment() {
+  if (gEnvironment.built) return;
+  gEnvironment.built = true;
+  size_t at = 0;
+  const char* strings = win32::GetEnvironmentStringsA();
+  for (const char* entry = strings; entry != nullptr && *entry != 0;) {
+    const size_t length = EntryLength(entry);
+    if (at + length + 2 > sizeof gEnvironment.block) break;
+    for (size_t index = 0; index <= length; ++index) gEnvironment.block[at + index] = entry[index];
+    at += length + 1;
+    entry += length + 1;
+  }
+  gEnvironment.block[at++] = 0;  // the empty entry that closes the block
+  gEnvironment.sizeBytes = static_cast<uint16_t>(at);
+}
+
+win32::Bool OnControlEvent(win32::Dword controlType) {
+  if (controlType != win32::kCtrlCEvent && controlType != win32::kCtrlBreakEvent) return 0;  // closing: Windows's own
+  PressCtrlBreak();
+  return 1;  // absorbed
+}
+
+void HoldBreakKeys(bool held) {
+  if (held == gBreakHandlerInstalled) return;
+  win32::SetConsoleCtrlHandler(OnControlEvent, held ? 1 : 0);
+  gBreakHandlerInstalled = held;
+}
+
+void SilenceErrorPrompts(bool silent) {
+  if (silent == gErrorModeSet) return;
+  if (silent) {
+    gOldErrorMode = win32::SetErrorMode(win32::kFailCriticalErrors | win32::kNoOpenFileErrorBox);
+  } else {
+    win32::SetErrorMode(gOldErrorMode);
+  }
+  gErrorModeSet = silent;
+}
+
+void Show(win32::Handle where, const Transcript& transcript) {
+  size_t written = 0;
+  while (written < transcript.lengthBytes) {
+    win32::Dword put = 0;
+    const size_t left = transcript.lengthBytes - written;
+    if (!win32::WriteFile(where, transcript.bytes + written, static_cast<win32::Dword>(left), &put, nullptr) ||
+        put == 0) {
+      break;
+    }
+    written += put;
+  }
+}
+
+void ShowTranscript() {
+  const Transcript transcript = TakeTranscript();
+  if (transcript.lengthBytes == 0) return;
+  const win32::Handle console = win32::CreateFileA("CONOUT$", win32::kGenericRead | win32::kGenericWrite,
+                                                   win32::kShareRead | win32::kShareWrite, nullptr,
+                                                   win32::kOpenExisting, 0, nullptr);
+  if (console != win32::kInvalidHandle) {
+    Show(console, transcript);
+    win32::CloseHandle(console);
+    return;
+  }
+  const win32::Handle standardError = win32::GetStdHandle(win32::kStandardError);
+  if (standardError != nullptr && standardError != win32::kInvalidHandle) Show(standardError, transcript);
+}
+
+}  // namespace
+
+void VectorChanged(Vector vector, bool programHandler) {
+  if (vector == Vector::Keyboard) HoldBreakKeys(programHandler);
+  if (vector == Vector::CriticalError) SilenceErrorPrompts(programHandler);
+}
+
+uint8_t EnvironmentByte(uint16_t offset) {
+  BuildEnvironment();
+  return offset < gEnvironment.sizeBytes ? static_cast<uint8_t>(gEnvironment.block[offset]) : 0;
+}
+
+uint16_t EnvironmentSizeBytes() {
+  BuildEnvironment();
+  return gEnvironment.sizeBytes;
+}
+
+uint16_t EnvironmentEntryEnd(uint16_t offset) {
+  BuildEnvironment();
+  if (offset >= gEnvironment.sizeBytes) return gEnvironment.sizeBytes;
+  // The block ends with a zero byte, so the entry's end lies inside it.
+  return static_cast<uint16_t>(offset + EntryLength(gEnvironment.block + offset));
+}
+
+void EndProcess(uint8_t exitCode) {
+  HoldBreakKeys(false);
+  SilenceErrorPrompts(false);
+  ShowTranscript();
+  win32::ExitProcess(exitCode);
+}
+
+}  // namespace platform
