@@ -14,7 +14,7 @@ struct Win32Row {
   uint8_t code;  // the DOS code (DosError), or the critical-error code of `first`
 };
 
-constexpr uint32_t kDiskFull = 112, kHandleDiskFull = 39;
+constexpr uint32_t kDiskFull = 112, kHandleDiskFull = 39, kDirectoryNameInvalid = 267;
 
 constexpr Win32Row kWin32Table[] = {
     {1, 18, Answer::PassedOn, 0},                      // DOS's own error codes
@@ -22,6 +22,9 @@ constexpr Win32Row kWin32Table[] = {
     {32, 33, Answer::DosError, 5},                     // sharing and lock violations: access denied
     {kHandleDiskFull, kHandleDiskFull, Answer::DosError, 5},  // no room on the disk
     {kDiskFull, kDiskFull, Answer::DosError, 5},       // no room on the disk
+    // A part of the path that is not a directory (met through a symbolic link):
+    // path not found, as DOS and the Linux host answer it.
+    {kDirectoryNameInvalid, kDirectoryNameInvalid, Answer::DosError, 3},
 };
 
 }  // namespace

@@ -13,8 +13,9 @@ namespace platform {
 // codes 0 to 12 and reach the critical-error handler during the request, as DOS
 // reports them through interrupt 24h; sharing and lock violations (32, 33) are
 // access denied; a full disk (39, 112) is access denied too, as on the Linux
-// host, except on a write (see IsDiskFull); every other code is a failure with
-// no DOS code (0), as the Linux host answers an unknown failure.
+// host, except on a write (see IsDiskFull); an invalid directory name (267) is
+// path not found; every other code is a failure with no DOS code (0), as the
+// Linux host answers an unknown failure.
 FileReply Win32Failure(uint32_t code);
 
 // A full disk: a write that meets it answers with the bytes it wrote, as DOS
