@@ -24,38 +24,35 @@
 namespace platform {
 namespace {
 
-struct Environment {
-  char block[32768] = {};
+constexpr uint16_t kLargestEnvironmentBytes = 32768;  // as much as DOS gives a program
+
+// The process's block, read where Windows keeps it (it stays for the whole run).
+struct EnvironmentBlock {
+  const char* bytes = nullptr;
   uint16_t sizeBytes = 0;
-  bool built = false;
+  bool measured = false;
 };
-Environment gEnvironment;
+EnvironmentBlock gEnvironment;
 
 bool gBreakHandlerInstalled = false;
 bool gErrorModeSet = false;
 unsigned gOldErrorMode = 0;
 
-size_t EntryLength(const char* entry) {
-  size_t length = 0;
-  while (entry[length] != 0) ++length;
-  return length;
-}
-
-// The entries that fit into 32 KB, whole, as a DOS environment block holds them.
-void BuildEnvironment() {
-  if (gEnvironment.built) return;
-  gEnvironment.built = true;
-  size_t at = 0;
-  const char* strings = win32::GetEnvironmentStringsA();
-  for (const char* entry = strings; entry != nullptr && *entry != 0;) {
-    const size_t length = EntryLength(entry);
-    if (at + length + 2 > sizeof gEnvironment.block) break;
-    for (size_t index = 0; index <= length; ++index) gEnvironment.block[at + index] = entry[index];
-    at += length + 1;
-    entry += length + 1;
+// The block ends with the empty entry, the first zero byte that follows a zero
+// or stands first; a longer block is read as far as DOS would give it.
+const EnvironmentBlock& Environment() {
+  if (gEnvironment.measured) return gEnvironment;
+  gEnvironment.measured = true;
+  gEnvironment.bytes = win32::GetEnvironmentStringsA();
+  if (gEnvironment.bytes == nullptr) return gEnvironment;
+  gEnvironment.sizeBytes = kLargestEnvironmentBytes;
+  for (uint16_t offset = 0; offset < kLargestEnvironmentBytes; ++offset) {
+    if (gEnvironment.bytes[offset] == 0 && (offset == 0 || gEnvironment.bytes[offset - 1] == 0)) {
+      gEnvironment.sizeBytes = static_cast<uint16_t>(offset + 1);
+      break;
+    }
   }
-  gEnvironment.block[at++] = 0;  // the empty entry that closes the block
-  gEnvironment.sizeBytes = static_cast<uint16_t>(at);
+  return gEnvironment;
 }
 
 win32::Bool OnControlEvent(win32::Dword controlType) {
@@ -116,20 +113,16 @@ void VectorChanged(Vector vector, bool programHandler) {
 }
 
 uint8_t EnvironmentByte(uint16_t offset) {
-  BuildEnvironment();
-  return offset < gEnvironment.sizeBytes ? static_cast<uint8_t>(gEnvironment.block[offset]) : 0;
+  const EnvironmentBlock& block = Environment();
+  return offset < block.sizeBytes ? static_cast<uint8_t>(block.bytes[offset]) : 0;
 }
 
-uint16_t EnvironmentSizeBytes() {
-  BuildEnvironment();
-  return gEnvironment.sizeBytes;
-}
+uint16_t EnvironmentSizeBytes() { return Environment().sizeBytes; }
 
 uint16_t EnvironmentEntryEnd(uint16_t offset) {
-  BuildEnvironment();
-  if (offset >= gEnvironment.sizeBytes) return gEnvironment.sizeBytes;
-  // The block ends with a zero byte, so the entry's end lies inside it.
-  return static_cast<uint16_t>(offset + EntryLength(gEnvironment.block + offset));
+  const EnvironmentBlock& block = Environment();
+  while (offset < block.sizeBytes && block.bytes[offset] != 0) ++offset;
+  return offset;
 }
 
 void EndProcess(uint8_t exitCode) {

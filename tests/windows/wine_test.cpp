@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/folder_files.h"
 #include "tests/e2e/note_cases.h"
 #include "tests/e2e/program_run.h"
 #include "tests/windows/wine_run.h"
@@ -30,7 +31,8 @@ using wine::Console;
 using wine::WineSuite;
 using wine::WindowsRun;
 
-using Files = std::map<std::string, std::string>;  // name -> contents ("->" target for a link)
+using e2e::Files;
+using e2e::Holdings;
 
 // Windows keeps the local time to the millisecond: both programs run at the
 // case's moment with its microseconds cut to whole milliseconds.
@@ -39,32 +41,13 @@ std::string MillisecondClock(Moment moment) {
   return moment.Clock();
 }
 
-void Make(const fs::path& directory, const Files& files) {
-  for (const auto& [name, contents] : files) {
-    if (contents.rfind("->", 0) == 0) {
-      fs::create_symlink(contents.substr(2), directory / name);
-    } else {
-      WriteFile(directory / name, contents);
-    }
-  }
-}
-
-Files Holdings(const fs::path& directory) {
-  Files files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    const std::string name = entry.path().filename();
-    files[name] = entry.is_symlink() ? "->" + fs::read_symlink(entry.path()).string() : ReadFile(entry.path());
-  }
-  return files;
-}
-
 // Runs both programs on copies of `files` at `clock`; both must succeed quietly
 // and leave the same files, the note the same to the byte.
 void ExpectSameNotes(const Files& files, const std::string& clock, const std::vector<std::string>& settings = {}) {
   const fs::path linuxDirectory = WineSuite::NewDirectory(false);
   const fs::path windowsDirectory = WineSuite::NewDirectory(false);
-  Make(linuxDirectory, files);
-  Make(windowsDirectory, files);
+  e2e::MakeFiles(linuxDirectory, files);
+  e2e::MakeFiles(windowsDirectory, files);
   const RunResult linux = WineSuite::RunLinux(linuxDirectory, clock, settings);
   ASSERT_EQ(linux.exitCode, 0) << "the Linux program failed: " << linux.err;
   WindowsRun run;
@@ -124,6 +107,12 @@ TEST_P(WindowsSetting, ChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Settings, WindowsSetting, ::testing::ValuesIn(e2e::kSettings));
 
+// An environment block larger than DOS would give, which the lookups of both
+// settings walk to its end: read no further than DOS would give it.
+TEST(WindowsRun, LargeEnvironmentChangesNothing) {
+  ExpectSameNotes({{"message", e2e::Records(23)}}, Moment{16, 5, 12, 0}.Clock(), {"LARGE=" + std::string(40000, 'x')});
+}
+
 TEST(WindowsRun, MissingMessageFileIsCreatedEmpty) {
   ExpectSameNotes({}, Moment{10, 0, 30, 0}.Clock());
 }
@@ -158,7 +147,7 @@ TEST_P(WindowsFailure, ShowsItsMessageOnTheConsoleOnly) {
   for (const Console console : {Console::OnStandardOutput, Console::OnStandardError}) {
     SCOPED_TRACE(console == Console::OnStandardOutput ? "console on standard output" : "console on standard error");
     const fs::path directory = WineSuite::NewDirectory(true);
-    Make(directory, example.before);
+    e2e::MakeFiles(directory, example.before);
     for (const std::string& name : example.readOnly) {
       ASSERT_EQ(chmod((directory / name).c_str(), name == "." ? 0555 : 0444), 0);
     }
@@ -205,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
 // program started detached) the message comes on standard error.
 TEST(WindowsConsole, WithoutConsoleTheMessageGoesToStandardError) {
   const fs::path directory = WineSuite::NewDirectory(true);
-  Make(directory, {{"message", kRecords}, {"hello.bb", "old note\r\n"}});
+  e2e::MakeFiles(directory, {{"message", kRecords}, {"hello.bb", "old note\r\n"}});
   ASSERT_EQ(chmod((directory / "hello.bb").c_str(), 0444), 0);
   WindowsRun run;
   run.clock = "2026-12-22 10:00:30";
@@ -218,7 +207,7 @@ TEST(WindowsConsole, WithoutConsoleTheMessageGoesToStandardError) {
 
 TEST(WindowsConsole, NormalRunShowsNothing) {
   const fs::path directory = WineSuite::NewDirectory(false);
-  Make(directory, {{"message", kRecords}});
+  e2e::MakeFiles(directory, {{"message", kRecords}});
   WindowsRun run;
   run.clock = "2026-12-22 10:00:30";
   run.console = Console::OnStandardOutput;
