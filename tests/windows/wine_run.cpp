@@ -207,6 +207,15 @@ WineSuite::WineSuite(Programs programs) {
 }
 
 void WineSuite::SetUp() {
+  try {
+    Prepare();
+  } catch (...) {
+    TearDown();  // whatever was started or made so far goes again
+    throw;
+  }
+}
+
+void WineSuite::Prepare() {
   Suite& suite = Current();
   std::string pattern = (TemporaryBase() / "hello-wine-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
@@ -232,6 +241,7 @@ void WineSuite::SetUp() {
 
 void WineSuite::TearDown() {
   Suite& suite = Current();
+  if (suite.work.empty()) return;
   for (const char* step : {"-k", "-w"}) {  // stop the servers, then wait until they are gone
     try {
       RunWineCommand(suite, {"wineserver", step}, kRunSeconds);
@@ -244,6 +254,7 @@ void WineSuite::TearDown() {
     if (it->is_directory(ignored) && !it->is_symlink(ignored)) chmod(it->path().c_str(), 0700);
   }
   fs::remove_all(suite.work, ignored);
+  suite.work.clear();
 }
 
 fs::path WineSuite::NewDirectory(bool unprivileged) {

@@ -60,6 +60,9 @@ class WineSuite : public ::testing::Environment {
   static e2e::RunResult RunLinux(const fs::path& directory, const std::string& clock,
                                  const std::vector<std::string>& settings = {});
   static const Programs& Originals();
+
+ private:
+  void Prepare();
 };
 
 // What a terminal showed, as text: wine's escape sequences removed, carriage
