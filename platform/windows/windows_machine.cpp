@@ -3,9 +3,10 @@
 // with a coprocessor, a colour VGA in mode 3 (80 x 25), the cursor at the top
 // left, 640 KB. Only Win32 here.
 //
-// - The environment block is the process's own, from GetEnvironmentStringsA:
-//   zero-ended entries closed by an empty one, the shape of DOS's (the entries
-//   whose names begin with "=" stay; no setting of the program begins so).
+// - The environment block is the process's own, from GetEnvironmentStringsA,
+//   read in place and no further than 32 KB: zero-ended entries closed by an
+//   empty one, the shape of DOS's (the entries whose names begin with "="
+//   stay; no setting of the program begins so).
 // - Break keys: while the program holds the keyboard vector, a console control
 //   handler takes Ctrl+C and Ctrl+Break as Ctrl+Break, which the keyboard
 //   handler absorbs; putting the old vector back removes it.
@@ -15,7 +16,8 @@
 // - The display: the transcript of the screen goes to the console (CONOUT$),
 //   never to standard output or standard error, so redirecting them captures
 //   nothing; a process without a console gets it on standard error.
-// - The end: ExitProcess with the exit code.
+// - The end: ExitProcess with the exit code, as on Linux: 0, the error number
+//   of a fatal error, or 1 after a failed start-up check.
 #include "platform/common/display_transcript.h"
 #include "platform/common/fixed_machine.h"
 #include "platform/platform.h"
