@@ -3,6 +3,7 @@
 // message on the console only, the break keys, and what the program imports.
 //
 // Usage: hello_wine_tests [gtest options] HELLO.EXE BREAK_PROBE.EXE LINUX-HELLO
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 
 #include "tests/e2e/folder_files.h"
 #include "tests/e2e/note_cases.h"
+#include "tests/e2e/note_model.h"
 #include "tests/e2e/program_run.h"
 #include "tests/windows/wine_run.h"
 
@@ -111,6 +113,34 @@ INSTANTIATE_TEST_SUITE_P(Settings, WindowsSetting, ::testing::ValuesIn(e2e::kSet
 // settings walk to its end: read no further than DOS would give it.
 TEST(WindowsRun, LargeEnvironmentChangesNothing) {
   ExpectSameNotes({{"message", e2e::Records(23)}}, Moment{16, 5, 12, 0}.Clock(), {"LARGE=" + std::string(40000, 'x')});
+}
+
+// A sparse message file of 16,777,217 records, beyond what 16 bits of a
+// file position hold: marked records only where the draw lands and beside it.
+TEST(WindowsRun, SparseFileOfManyRecords) {
+  constexpr off_t kLength = off_t{80} * 16777217;
+  const Moment moment{15, 42, 7, 300000};
+  const uint64_t number = note_model::RecordNumber(note_model::Draw(moment.Ticks()),
+                                                   note_model::RecordCount(static_cast<uint64_t>(kLength)));
+  const fs::path linuxDirectory = WineSuite::NewDirectory(false);
+  const fs::path windowsDirectory = WineSuite::NewDirectory(false);
+  for (const fs::path& directory : {linuxDirectory, windowsDirectory}) {
+    const int file = open((directory / "message").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(ftruncate(file, kLength), 0);
+    for (const uint64_t marked : {number - 1, number, number + 1}) {
+      const std::string record = Record("record " + std::to_string(marked));
+      ASSERT_EQ(pwrite(file, record.data(), record.size(), static_cast<off_t>((marked - 1) * 80)), 80);
+    }
+    close(file);
+  }
+  ASSERT_EQ(WineSuite::RunLinux(linuxDirectory, moment.Clock()).exitCode, 0);
+  WindowsRun run;
+  run.clock = moment.Clock();
+  EXPECT_EQ(WineSuite::RunWindows(windowsDirectory, run).exitCode, 0);
+  const std::string note = ReadFile(windowsDirectory / "hello.bb");
+  EXPECT_EQ(note, ReadFile(linuxDirectory / "hello.bb"));
+  EXPECT_NE(note.find("record " + std::to_string(number)), std::string::npos);
 }
 
 TEST(WindowsRun, MissingMessageFileIsCreatedEmpty) {
