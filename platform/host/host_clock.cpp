@@ -3,6 +3,7 @@
 // POSIX here.
 #include <time.h>
 
+#include "platform/common/tick_count.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -38,9 +39,6 @@ LocalMoment Now() {
   return moment;
 }
 
-constexpr int64_t kTimerHertz = 1193180;  // the timer's input clock
-constexpr int64_t kTimerDivisor = 65536;  // one tick is 65,536 timer counts
-
 }  // namespace
 
 TimeOfDay GetTimeOfDay() {
@@ -54,13 +52,9 @@ TimeOfDay GetTimeOfDay() {
 }
 
 uint32_t ReadTickCount() {
-  // Whole ticks since local midnight, exactly: microseconds x 1,193,180 /
-  // (65,536 x 10^6) stays below 2^57.
   const LocalMoment moment = Now();
-  const int second = moment.fields.tm_sec > 59 ? 59 : moment.fields.tm_sec;
-  const int64_t microseconds =
-      ((int64_t{moment.fields.tm_hour} * 60 + moment.fields.tm_min) * 60 + second) * 1000000 + moment.nanoseconds / 1000;
-  return static_cast<uint32_t>(microseconds * kTimerHertz / (kTimerDivisor * 1000000));
+  return TicksSinceMidnight(moment.fields.tm_hour, moment.fields.tm_min, moment.fields.tm_sec,
+                            moment.nanoseconds / 1000);
 }
 
 }  // namespace platform

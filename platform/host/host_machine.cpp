@@ -1,20 +1,18 @@
-// The machine that a POSIX host stands for: a fixed profile that passes the
-// start-up checks, the process's own environment as the environment block, and
-// the terminal's break keys (SIGINT, SIGQUIT) as Ctrl+Break. Only POSIX here.
+// What a POSIX host adds to the fixed PC (platform/common/fixed_machine.h): the
+// process's own environment as the environment block, the terminal's break keys
+// (SIGINT, SIGQUIT) as Ctrl+Break, and the end of the process. Only POSIX here.
 //
-// There is no PC hardware: the vector table is kept in memory; putting the
-// program's keyboard handler into vector 9 makes SIGINT and SIGQUIT reach it (as
-// Ctrl+Break, which it absorbs), and putting the old vector back restores what
-// they did before. Palette, timer and speaker requests do nothing.
+// Putting the program's keyboard handler into vector 9 makes SIGINT and SIGQUIT
+// reach it (as Ctrl+Break, which it absorbs), and putting the old vector back
+// restores what they did before.
 #include <signal.h>
 #include <stdlib.h>
-#include <string.h>
 #include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #endif
 
-#include "frame/handlers.h"
+#include "platform/common/fixed_machine.h"
 #include "platform/host/host_environment.h"
 #include "platform/host/host_process.h"
 #include "platform/host/host_terminal.h"
@@ -22,15 +20,6 @@
 
 namespace platform {
 namespace {
-
-constexpr uint16_t kProgramSegment = 0x1000;
-constexpr uint16_t kMemoryTopSegment = 0xA000;  // 640 KB
-constexpr uint16_t kProgramHandlerSegment = 0x1000;
-constexpr uint16_t kBiosSegment = 0xF000;
-constexpr uint8_t kCtrlBreakMakeCode = 0x46;
-constexpr uint8_t kCtrlFlag = 0x04;
-
-alignas(16) uint8_t gStringMemory[65536];
 
 // The environment block is the list main was given, entry by entry; the cursor
 // counts its entries, and the block ends after 65,535 entries at the most. An
@@ -45,8 +34,6 @@ void* gEndOfRun[5];
 bool gRunning = false;
 uint8_t gExitCode = 0;
 
-FarPointer gVectors[256];
-bool gVectorsReady = false;
 struct sigaction gOldInterrupt {};
 struct sigaction gOldQuit {};
 bool gBreakHandlersInstalled = false;
@@ -55,26 +42,9 @@ bool gBreakHandlersInstalled = false;
 // process may end only through calls that are safe there.
 volatile sig_atomic_t gSignalsInProgress = 0;
 
-volatile uint8_t gScanCode = 0;
-volatile uint8_t gKeyboardFlags = 0;
-uint8_t gSystemControl = 0;
-uint8_t gRetraceToggle = 0;
-uint16_t gControlWord = 0x037F;
-
-void EnsureVectors() {
-  if (gVectorsReady) return;
-  for (uint16_t number = 0; number < 256; ++number) {
-    gVectors[number] = FarPointer{static_cast<uint16_t>(number * 4), kBiosSegment};
-  }
-  gVectorsReady = true;
-}
-
 void OnBreakSignal(int) {
   gSignalsInProgress = gSignalsInProgress + 1;
-  // The terminal's break key arrives as the Ctrl+Break key event.
-  gScanCode = kCtrlBreakMakeCode;
-  gKeyboardFlags = kCtrlFlag;
-  KeyboardHandler();
+  PressCtrlBreak();  // the terminal's break key arrives as Ctrl+Break
   gSignalsInProgress = gSignalsInProgress - 1;
 }
 
@@ -97,27 +67,13 @@ void RestoreBreakHandlers() {
   gBreakHandlersInstalled = false;
 }
 
-DosVersion GetDosVersion() { return DosVersion{5, 0}; }
-
-uint16_t ProgramSegment() { return kProgramSegment; }
-
-ResizeReply ResizeMemoryBlock(uint16_t segment, uint16_t paragraphs) {
-  ResizeReply reply;
-  const uint32_t largest = kMemoryTopSegment - uint32_t{segment};
-  if (paragraphs > largest) {
-    reply.failed = true;
-    reply.errorCode = 8;  // insufficient memory
-    reply.largestParagraphs = static_cast<uint16_t>(largest);
+void VectorChanged(Vector vector, bool programHandler) {
+  if (vector != Vector::Keyboard) return;  // the host has no error prompt to silence
+  if (programHandler) {
+    InstallBreakHandlers();
+  } else {
+    RestoreBreakHandlers();
   }
-  return reply;
-}
-
-MemorySpan StringMemorySpan(uint16_t memoryTop, uint32_t limitBytes) {
-  (void)memoryTop;  // the host's memory top is far above what string memory may take
-  MemorySpan span;
-  span.base = gStringMemory;
-  span.sizeBytes = limitBytes < sizeof gStringMemory ? limitBytes : sizeof gStringMemory;
-  return span;
 }
 
 void UseEnvironment(char* const* entries) { gEnvironmentEntries = entries; }
@@ -152,87 +108,6 @@ void EndProcess(uint8_t exitCode) {
   __asan_handle_no_return();  // the frames left behind are no longer in use
 #endif
   __builtin_longjmp(gEndOfRun, 1);
-}
-
-void EndProcessWithoutCode() { EndProcess(0); }
-
-// The host has no DOS break checking: the terminal's break keys are Ctrl+Break.
-bool ReadBreakChecking() { return false; }
-void SetBreakChecking(bool on) { (void)on; }
-
-ProcessorClass ProbeProcessorClass() { return ProcessorClass::I80286OrLater; }
-uint8_t ProbeCoprocessorStatusLowByte() { return 0; }
-uint16_t EquipmentWord() { return 0x0022; }  // coprocessor present, 80 x 25 colour
-void InitialiseCoprocessor() { gControlWord = 0x037F; }
-uint16_t ReadCoprocessorControlWord() { return gControlWord; }
-void LoadCoprocessorControlWord(uint16_t word) { gControlWord = word; }
-CoprocessorEnvironment StoreCoprocessorEnvironment() {
-  CoprocessorEnvironment environment;
-  environment.controlWord = gControlWord;
-  return environment;
-}
-
-FarPointer HandlerAddress(Vector vector) {
-  return FarPointer{static_cast<uint16_t>(0x0100 + static_cast<uint8_t>(vector) * 16), kProgramHandlerSegment};
-}
-
-FarPointer ReadVector(uint8_t number) {
-  EnsureVectors();
-  return gVectors[number];
-}
-
-void WriteVector(uint8_t number, FarPointer handler) {
-  EnsureVectors();
-  gVectors[number] = handler;
-  if (number != static_cast<uint8_t>(Vector::Keyboard)) return;
-  if (handler == HandlerAddress(Vector::Keyboard)) {
-    InstallBreakHandlers();
-  } else {
-    RestoreBreakHandlers();
-  }
-}
-
-FarPointer DosGetVector(uint8_t number) { return ReadVector(number); }
-void DosSetVector(uint8_t number, FarPointer handler) { WriteVector(number, handler); }
-
-void DisableInterrupts() {}
-void EnableInterrupts() {}
-void ChainInterrupt(FarPointer previous) { (void)previous; }  // the host has no BIOS to pass a key to
-
-uint8_t ReadPort(uint16_t port) {
-  switch (port) {
-    case 0x60: return gScanCode;
-    case 0x61: return gSystemControl;
-    case 0x3DA: return gRetraceToggle ^= 0x09;  // retrace comes and goes
-    default: return 0xFF;
-  }
-}
-
-void WritePort(uint16_t port, uint8_t value) {
-  if (port == 0x61) gSystemControl = value;
-}
-
-uint8_t BiosKeyboardFlags() { return gKeyboardFlags; }
-
-VideoModeInfo ReadVideoMode() { return VideoModeInfo{3, 80, 0}; }
-EgaInfo ReadEgaInfo() { return EgaInfo{true, false}; }
-DisplayCombination ReadDisplayCombination() { return DisplayCombination{true, 8}; }  // colour VGA
-CursorState ReadCursor(uint8_t page) {
-  (void)page;
-  return CursorState{0, 0, 0x0607};
-}
-void SetCursorShape(uint16_t shape) { (void)shape; }
-void SetCursorPosition(uint8_t page, uint8_t row, uint8_t column) {
-  (void)page;
-  (void)row;
-  (void)column;
-}
-void SetVideoMode(uint8_t mode) { (void)mode; }
-void SetAllPaletteRegisters(const uint8_t registersAndBorder[17]) { (void)registersAndBorder; }
-void WriteCharacterGraphics(uint8_t page, uint8_t character, uint8_t colour) {
-  (void)page;
-  (void)character;
-  (void)colour;
 }
 
 }  // namespace platform

@@ -182,13 +182,19 @@ def first_difference(actual: bytes, expected: bytes) -> str:
     return f"{len(actual)} bytes, not {len(expected)}"
 
 
+# The `faketime` wrapper names its shared clock after its own process ID and
+# will not start when files of that name exist; files of the ID of a process
+# that is running can only be left over from one long gone, so they go first.
+FAKETIME = ["sh", "-c", 'rm -f /dev/shm/faketime_shm_$$ /dev/shm/sem.faketime_sem_$$; exec faketime "$@"', "faketime"]
+
+
 def host_note(host: str, case: Case, directory: str) -> tuple[int, bytes | None]:
     os.makedirs(directory)
     if case.message is not None:
         with open(os.path.join(directory, "message"), "wb") as file:
             file.write(case.message)
     environment = dict(os.environ, TZ="UTC")
-    completed = subprocess.run(["faketime", "-f", f"{DATE} {case.clock}", host], cwd=directory, env=environment,
+    completed = subprocess.run(FAKETIME + ["-f", f"{DATE} {case.clock}", host], cwd=directory, env=environment,
                                stdin=subprocess.DEVNULL, capture_output=True, timeout=RUN_SECONDS)
     note_path = os.path.join(directory, "hello.bb")
     note = open(note_path, "rb").read() if os.path.exists(note_path) else None

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 
+#include "tests/e2e/folder_files.h"
 #include "tests/e2e/program_run.h"
 
 namespace e2e {
@@ -19,24 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Files = std::map<std::string, std::string>;  // name -> contents ("->" target for a link)
-
 std::string Message(int error, int place) {
   return "\nError " + std::to_string(error) + "  at pgm-ctr: " + std::to_string(place) + " \n";
 }
 
 const std::string kRecords = Record("first record") + Record("second record");
 const std::string kOldNote = "old note\r\n";
-
-// What the directory holds, links shown by their targets.
-Files Holdings(const fs::path& directory) {
-  Files files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    const std::string name = entry.path().filename();
-    files[name] = entry.is_symlink() ? "->" + fs::read_symlink(entry.path()).string() : ReadFile(entry.path());
-  }
-  return files;
-}
 
 struct FailureCase {
   const char* name;
@@ -57,13 +46,7 @@ class FatalError : public ::testing::TestWithParam<FailureCase> {
 
 TEST_P(FatalError, EndsTheRun) {
   const FailureCase& example = GetParam();
-  for (const auto& [name, contents] : example.before) {
-    if (contents.rfind("->", 0) == 0) {
-      fs::create_symlink(contents.substr(2), directory_ / name);
-    } else {
-      WriteFile(directory_ / name, contents);
-    }
-  }
+  MakeFiles(directory_.path(), example.before);
   for (const std::string& name : example.readOnly) {
     ASSERT_EQ(chmod((directory_ / name).c_str(), name == "." ? 0555 : 0444), 0);
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/note_cases.h"
 #include "tests/e2e/note_model.h"
 #include "tests/e2e/program_run.h"
 
@@ -20,31 +21,6 @@ using note_model::Draw;
 using note_model::RecordCount;
 using note_model::RecordNumber;
 using note_model::TickCount;
-
-// A local time of 2026-12-22, to the microsecond.
-struct Moment {
-  int hour = 10;
-  int minute = 0;
-  int second = 30;
-  int microsecond = 0;
-
-  std::string Clock() const {
-    char text[64];
-    snprintf(text, sizeof text, "2026-12-22 %02d:%02d:%02d.%06d", hour, minute, second, microsecond);
-    return text;
-  }
-  uint32_t Ticks() const { return TickCount(hour, minute, second, microsecond); }
-  std::string Greeting() const { return note_model::Greeting(hour, minute); }
-};
-
-std::string Records(int count) {
-  std::string contents;
-  for (int index = 1; index <= count; ++index) {
-    contents += Record("Record " + std::to_string(index) + " of " + std::to_string(count) + ": " +
-                       std::string(static_cast<size_t>(index % 50), static_cast<char>('a' + index % 26)));
-  }
-  return contents;
-}
 
 // The note expected for `contents` at `moment`, and the record it holds.
 uint64_t ExpectedRecord(uint64_t fileLength, const Moment& moment) {
@@ -93,17 +69,6 @@ TEST_F(HelloRun, MissingMessageFileIsCreatedEmpty) {
   EXPECT_EQ(ReadFile(directory_ / "hello.bb"), "GOOD DAY ! :\r\n" + std::string(80, '\0') + "\r\n \r\n");
 }
 
-// The greeting of each day period, at the first and last minute of each.
-struct GreetingCase {
-  int hour;
-  int minute;
-  const char* greeting;
-};
-
-void PrintTo(const GreetingCase& example, std::ostream* out) {
-  *out << example.hour << ":" << example.minute << " " << example.greeting;
-}
-
 class GreetingByTime : public HelloRun, public ::testing::WithParamInterface<GreetingCase> {};
 
 TEST_P(GreetingByTime, OpensTheNote) {
@@ -116,32 +81,12 @@ TEST_P(GreetingByTime, OpensTheNote) {
   EXPECT_EQ(note, ExpectedNote(message, moment));
 }
 
-INSTANTIATE_TEST_SUITE_P(DayPeriods, GreetingByTime,
-                         ::testing::Values(GreetingCase{0, 0, "GOOD NIGHT ! :"}, GreetingCase{2, 59, "GOOD NIGHT ! :"},
-                                           GreetingCase{3, 0, "GOOD MORNING ! :"},
-                                           GreetingCase{7, 59, "GOOD MORNING ! :"},
-                                           GreetingCase{8, 0, "GOOD DAY ! :"}, GreetingCase{14, 59, "GOOD DAY ! :"},
-                                           GreetingCase{15, 0, "GOOD EVENING ! :"},
-                                           GreetingCase{20, 59, "GOOD EVENING ! :"},
-                                           GreetingCase{21, 0, "GOOD NIGHT ! :"},
-                                           GreetingCase{23, 59, "GOOD NIGHT ! :"}),
+INSTANTIATE_TEST_SUITE_P(DayPeriods, GreetingByTime, ::testing::ValuesIn(kGreetingCases),
                          [](const ::testing::TestParamInfo<GreetingCase>& test) {
                            char name[16];
                            snprintf(name, sizeof name, "At%02d%02d", test.param.hour, test.param.minute);
                            return std::string(name);
                          });
-
-// Message files and moments: the note holds exactly the record the draw picks.
-struct NoteCase {
-  const char* name;
-  std::string message;
-  Moment moment;
-  uint64_t record = 0;  // the record the rules give, where a known value is at hand (0: none)
-};
-
-void PrintTo(const NoteCase& example, std::ostream* out) {
-  *out << example.name << " (" << example.message.size() << " bytes at " << example.moment.Clock() << ")";
-}
 
 class NoteByMessage : public HelloRun, public ::testing::WithParamInterface<NoteCase> {};
 
@@ -156,38 +101,8 @@ TEST_P(NoteByMessage, HoldsTheDrawnRecord) {
   EXPECT_EQ(ReadFile(directory_ / "message"), example.message);
 }
 
-const std::string kControlRecord = [] {
-  std::string record = "CR\r LF\n EOF\x1a NUL";
-  record += '\0';
-  record += " high\xff\x80 end";
-  return Record(record);
-}();
-
-const Moment kTick0{0, 0, 0, 0};
-const Moment kTick1{0, 0, 0, 60000};
-const Moment kTick1000{0, 0, 54, 950000};
-
 INSTANTIATE_TEST_SUITE_P(
-    Messages, NoteByMessage,
-    ::testing::Values(
-        NoteCase{"EmptyFile", "", {}, 1},
-        NoteCase{"OneRecord", Record("Have a fine day."), {}, 1},
-        NoteCase{"ShortLastRecordNotDrawn", Record("first") + std::string(20, 'x'), kTick1, 1},
-        NoteCase{"ShortLastRecordDrawn", Record("first") + std::string(20, 'x'), kTick1000, 2},
-        NoteCase{"ControlBytesKept", kControlRecord, {}, 1},
-        NoteCase{"ControlBytesInSecondRecord", Record("first") + kControlRecord, kTick1000, 2},
-        NoteCase{"TickZero", Records(37), kTick0, 1},
-        NoteCase{"ThreeAtTick1", Records(3), kTick1, 2},
-        NoteCase{"TenAtTick1", Records(10), kTick1, 5},
-        NoteCase{"HundredAtTick1", Records(100), kTick1, 44},
-        NoteCase{"TenAtTick1000", Records(10), kTick1000, 9},
-        NoteCase{"HundredAtTick1000", Records(100), kTick1000, 83},
-        NoteCase{"Night", Records(37), {1, 12, 5, 250000}},
-        NoteCase{"Morning", Records(37), {6, 45, 0, 0}},
-        NoteCase{"Day", Records(37), {12, 0, 1, 500000}},
-        NoteCase{"Evening", Records(37), {18, 30, 15, 0}},
-        NoteCase{"LateNight", Records(37), {23, 59, 59, 990000}},
-        NoteCase{"ManyRecords", Records(1000), {9, 17, 42, 123456}}),
+    Messages, NoteByMessage, ::testing::ValuesIn(kNoteCases),
     [](const ::testing::TestParamInfo<NoteCase>& test) { return std::string(test.param.name); });
 
 // The drawn record of a file of 16,777,217 records (N rounds to 16,777,216): the
@@ -224,19 +139,6 @@ TEST_F(HelloRun, LongerOldNoteIsReplaced) {
   EXPECT_EQ(ReadFile(directory_ / "hello.bb"), ExpectedNote(message, moment));
 }
 
-// Names are matched without regard to case; only a file that has to be made
-// gets a lower-case name.
-struct NameCase {
-  const char* messageName;
-  const char* oldNoteName;  // an existing note to be replaced, or nullptr
-  std::vector<std::string> namesAfter;
-  const char* noteName;
-};
-
-void PrintTo(const NameCase& example, std::ostream* out) {
-  *out << example.messageName << (example.oldNoteName != nullptr ? std::string(" and ") + example.oldNoteName : "");
-}
-
 class NameByCase : public HelloRun, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(NameByCase, FindsTheFileItHas) {
@@ -249,11 +151,7 @@ TEST_P(NameByCase, FindsTheFileItHas) {
   EXPECT_EQ(ReadFile(directory_ / GetParam().noteName), ExpectedNote(message, moment));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, NameByCase,
-    ::testing::Values(NameCase{"MESSAGE", nullptr, {"MESSAGE", "hello.bb"}, "hello.bb"},
-                      NameCase{"Message", "HELLO.BB", {"HELLO.BB", "Message"}, "HELLO.BB"},
-                      NameCase{"message", "Hello.Bb", {"Hello.Bb", "message"}, "Hello.Bb"}));
+INSTANTIATE_TEST_SUITE_P(Names, NameByCase, ::testing::ValuesIn(kNameCases));
 
 // The settings of the environment change nothing in the note on this host.
 class NoteBySetting : public HelloRun, public ::testing::WithParamInterface<const char*> {};
@@ -266,8 +164,7 @@ TEST_P(NoteBySetting, IsTheSame) {
   EXPECT_EQ(ReadFile(directory_ / "hello.bb"), ExpectedNote(message, moment));
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, NoteBySetting,
-                         ::testing::Values("87=F", "87=Y", "87=True", "87=", "CGASNOWCHK=T", "CGASNOWCHK=F"));
+INSTANTIATE_TEST_SUITE_P(Settings, NoteBySetting, ::testing::ValuesIn(kSettings));
 
 // A directory that may not be written: an existing note is still replaced.
 TEST_F(HelloRun, OldNoteReplacedInDirectoryThatMayNotBeWritten) {

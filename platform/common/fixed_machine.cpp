@@ -1,0 +1,150 @@
+// The fixed PC of the hosted backends: its profile, the vector table in memory,
+// idle ports and the video requests of a colour VGA that nothing watches. No
+// operating system here.
+#include "platform/common/fixed_machine.h"
+
+#include "frame/handlers.h"
+
+namespace platform {
+namespace {
+
+constexpr uint16_t kProgramSegment = 0x1000;
+constexpr uint16_t kMemoryTopSegment = 0xA000;  // 640 KB
+constexpr uint16_t kProgramHandlerSegment = 0x1000;
+constexpr uint16_t kBiosSegment = 0xF000;
+constexpr uint8_t kCtrlBreakMakeCode = 0x46;
+constexpr uint8_t kCtrlFlag = 0x04;
+
+alignas(16) uint8_t gStringMemory[65536];
+
+FarPointer gVectors[256];
+bool gVectorsReady = false;
+
+volatile uint8_t gScanCode = 0;
+volatile uint8_t gKeyboardFlags = 0;
+uint8_t gSystemControl = 0;
+uint8_t gRetraceToggle = 0;
+uint16_t gControlWord = 0x037F;
+
+constexpr Vector kWatchedVectors[] = {Vector::Keyboard, Vector::CriticalError};
+
+void EnsureVectors() {
+  if (gVectorsReady) return;
+  for (uint16_t number = 0; number < 256; ++number) {
+    gVectors[number] = FarPointer{static_cast<uint16_t>(number * 4), kBiosSegment};
+  }
+  gVectorsReady = true;
+}
+
+}  // namespace
+
+void PressCtrlBreak() {
+  gScanCode = kCtrlBreakMakeCode;
+  gKeyboardFlags = kCtrlFlag;
+  KeyboardHandler();
+}
+
+DosVersion GetDosVersion() { return DosVersion{5, 0}; }
+
+uint16_t ProgramSegment() { return kProgramSegment; }
+
+// A hosted program ends as its host's processes end: there is no DOS 1.x.
+void EndProcessWithoutCode() { EndProcess(0); }
+
+// A hosted machine has no DOS break checking: the host's break keys are
+// Ctrl+Break.
+bool ReadBreakChecking() { return false; }
+void SetBreakChecking(bool on) { (void)on; }
+
+ResizeReply ResizeMemoryBlock(uint16_t segment, uint16_t paragraphs) {
+  ResizeReply reply;
+  const uint32_t largest = kMemoryTopSegment - uint32_t{segment};
+  if (paragraphs > largest) {
+    reply.failed = true;
+    reply.errorCode = 8;  // insufficient memory
+    reply.largestParagraphs = static_cast<uint16_t>(largest);
+  }
+  return reply;
+}
+
+MemorySpan StringMemorySpan(uint16_t memoryTop, uint32_t limitBytes) {
+  (void)memoryTop;  // the host's memory top is far above what string memory may take
+  MemorySpan span;
+  span.base = gStringMemory;
+  span.sizeBytes = limitBytes < sizeof gStringMemory ? limitBytes : sizeof gStringMemory;
+  return span;
+}
+
+ProcessorClass ProbeProcessorClass() { return ProcessorClass::I80286OrLater; }
+uint8_t ProbeCoprocessorStatusLowByte() { return 0; }
+uint16_t EquipmentWord() { return 0x0022; }  // coprocessor present, 80 x 25 colour
+void InitialiseCoprocessor() { gControlWord = 0x037F; }
+uint16_t ReadCoprocessorControlWord() { return gControlWord; }
+void LoadCoprocessorControlWord(uint16_t word) { gControlWord = word; }
+CoprocessorEnvironment StoreCoprocessorEnvironment() {
+  CoprocessorEnvironment environment;
+  environment.controlWord = gControlWord;
+  return environment;
+}
+
+FarPointer HandlerAddress(Vector vector) {
+  return FarPointer{static_cast<uint16_t>(0x0100 + static_cast<uint8_t>(vector) * 16), kProgramHandlerSegment};
+}
+
+FarPointer ReadVector(uint8_t number) {
+  EnsureVectors();
+  return gVectors[number];
+}
+
+void WriteVector(uint8_t number, FarPointer handler) {
+  EnsureVectors();
+  gVectors[number] = handler;
+  for (const Vector watched : kWatchedVectors) {
+    if (number == static_cast<uint8_t>(watched)) VectorChanged(watched, handler == HandlerAddress(watched));
+  }
+}
+
+FarPointer DosGetVector(uint8_t number) { return ReadVector(number); }
+void DosSetVector(uint8_t number, FarPointer handler) { WriteVector(number, handler); }
+
+void DisableInterrupts() {}
+void EnableInterrupts() {}
+void ChainInterrupt(FarPointer previous) { (void)previous; }  // the host has no BIOS to pass a key to
+
+uint8_t ReadPort(uint16_t port) {
+  switch (port) {
+    case 0x60: return gScanCode;
+    case 0x61: return gSystemControl;
+    case 0x3DA: return gRetraceToggle ^= 0x09;  // retrace comes and goes
+    default: return 0xFF;
+  }
+}
+
+void WritePort(uint16_t port, uint8_t value) {
+  if (port == 0x61) gSystemControl = value;
+}
+
+uint8_t BiosKeyboardFlags() { return gKeyboardFlags; }
+
+VideoModeInfo ReadVideoMode() { return VideoModeInfo{3, 80, 0}; }
+EgaInfo ReadEgaInfo() { return EgaInfo{true, false}; }
+DisplayCombination ReadDisplayCombination() { return DisplayCombination{true, 8}; }  // colour VGA
+CursorState ReadCursor(uint8_t page) {
+  (void)page;
+  return CursorState{0, 0, 0x0607};
+}
+void SetCursorShape(uint16_t shape) { (void)shape; }
+void SetCursorPosition(uint8_t page, uint8_t row, uint8_t column) {
+  (void)page;
+  (void)row;
+  (void)column;
+}
+void SetVideoMode(uint8_t mode) { (void)mode; }
+void SetAllPaletteRegisters(const uint8_t registersAndBorder[17]) { (void)registersAndBorder; }
+void WriteCharacterGraphics(uint8_t page, uint8_t character, uint8_t colour) {
+  (void)page;
+  (void)character;
+  (void)colour;
+}
+
+}  // namespace platform

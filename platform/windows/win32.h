@@ -1,0 +1,58 @@
+// The part of the Win32 API (KERNEL32.dll) that the Windows backend calls,
+// declared here from the documented interface: the functions with their C
+// names, the x64 calling convention of the target, and the constants they take.
+#pragma once
+
+#include <stdint.h>
+
+namespace win32 {
+
+using Bool = int;
+using Dword = uint32_t;
+using Handle = void*;
+
+inline Handle const kInvalidHandle = reinterpret_cast<Handle>(static_cast<intptr_t>(-1));
+
+constexpr Dword kGenericRead = 0x80000000u;
+constexpr Dword kGenericWrite = 0x40000000u;
+constexpr Dword kShareRead = 0x1, kShareWrite = 0x2;
+constexpr Dword kCreateAlways = 2, kOpenExisting = 3;
+constexpr Dword kAttributeNormal = 0x80;
+constexpr Dword kInvalidSetFilePointer = 0xFFFFFFFFu;
+constexpr Dword kStandardError = static_cast<Dword>(-12);
+constexpr Dword kCtrlCEvent = 0, kCtrlBreakEvent = 1;
+constexpr unsigned kFailCriticalErrors = 0x0001, kNoOpenFileErrorBox = 0x8000;
+
+struct SystemTime {
+  uint16_t year = 0;
+  uint16_t month = 0;
+  uint16_t dayOfWeek = 0;
+  uint16_t day = 0;
+  uint16_t hour = 0;
+  uint16_t minute = 0;
+  uint16_t second = 0;
+  uint16_t milliseconds = 0;
+};
+static_assert(sizeof(SystemTime) == 16, "SYSTEMTIME is eight 16-bit words");
+
+using ControlHandler = Bool (*)(Dword controlType);
+
+extern "C" {
+__declspec(dllimport) Handle CreateFileA(const char* name, Dword access, Dword share, void* security,
+                                         Dword disposition, Dword attributes, Handle templateFile);
+__declspec(dllimport) Bool ReadFile(Handle file, void* buffer, Dword countBytes, Dword* readBytes, void* overlapped);
+__declspec(dllimport) Bool WriteFile(Handle file, const void* bytes, Dword countBytes, Dword* writtenBytes,
+                                     void* overlapped);
+__declspec(dllimport) Dword SetFilePointer(Handle file, int32_t distanceLow, int32_t* distanceHigh, Dword method);
+__declspec(dllimport) Bool CloseHandle(Handle object);
+__declspec(dllimport) Dword GetLastError();
+__declspec(dllimport) void SetLastError(Dword code);
+__declspec(dllimport) void GetLocalTime(SystemTime* time);
+__declspec(dllimport) char* GetEnvironmentStringsA();
+__declspec(dllimport) Handle GetStdHandle(Dword which);
+__declspec(dllimport) Bool SetConsoleCtrlHandler(ControlHandler handler, Bool add);
+__declspec(dllimport) unsigned SetErrorMode(unsigned mode);
+[[noreturn]] __declspec(dllimport) void ExitProcess(unsigned exitCode);
+}
+
+}  // namespace win32

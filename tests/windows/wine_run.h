@@ -1,0 +1,72 @@
+// Running hello.exe under wine, headless, and the Linux program beside it, both
+// with the clock frozen by libfaketime's `faketime` wrapper (which leaves
+// nothing behind in /dev/shm) and their output captured.
+//
+// WineSuite, a test environment, keeps one wine prefix and one persistent
+// wineserver per user for the whole suite, in a folder of its own under TMPDIR
+// (or /tmp): started before the first case, stopped after the last whatever the
+// cases gave. When the suite runs as root, the cases that need file modes to
+// count run as the unprivileged user, with a prefix of its own and copies of the
+// programs that it can reach.
+#pragma once
+
+#include <sys/types.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/program_run.h"
+
+namespace wine {
+
+namespace fs = std::filesystem;
+
+// Where the Windows program's console is, for wine: it shows what a program
+// writes to its console only on a terminal that is its standard output or
+// standard error, so a case that reads the console gives it a pseudo-terminal
+// there and keeps the other channel a pipe.
+enum class Console {
+  None,              // standard output and standard error are pipes: no console at all
+  OnStandardOutput,  // a pseudo-terminal as standard output
+  OnStandardError,   // a pseudo-terminal as standard error
+};
+
+struct WindowsRun {
+  std::string clock;                  // "2026-12-22 HH:MM:SS.ffffff", local time (TZ=UTC)
+  Console console = Console::None;
+  bool unprivileged = false;          // as the unprivileged user when the suite runs as root
+  bool probe = false;                 // break_probe.exe instead of hello.exe
+  std::vector<std::string> settings;  // NAME=value
+};
+
+struct Programs {
+  fs::path helloExe;    // hello.exe
+  fs::path breakProbe;  // break_probe.exe
+  fs::path linuxHello;  // the Linux build of hello
+};
+
+class WineSuite : public ::testing::Environment {
+ public:
+  explicit WineSuite(Programs programs);
+  void SetUp() override;
+  void TearDown() override;
+
+  // A fresh, empty directory for one run, handed to the user that runs it.
+  static fs::path NewDirectory(bool unprivileged);
+  static e2e::RunResult RunWindows(const fs::path& directory, const WindowsRun& run);
+  static e2e::RunResult RunLinux(const fs::path& directory, const std::string& clock,
+                                 const std::vector<std::string>& settings = {});
+  static const Programs& Originals();
+
+ private:
+  void Prepare();
+};
+
+// What a terminal showed, as text: wine's escape sequences removed, carriage
+// returns and blanks at the ends of lines dropped, empty lines left out.
+std::vector<std::string> ShownLines(const std::string& screen);
+
+}  // namespace wine

@@ -1,0 +1,332 @@
+// hello.exe under wine: every note byte for byte as the Linux program writes it
+// for the same message file and the same frozen time, the failures with their
+// message on the console only, the break keys, and what the program imports.
+//
+// Usage: hello_wine_tests [gtest options] HELLO.EXE BREAK_PROBE.EXE LINUX-HELLO
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/folder_files.h"
+#include "tests/e2e/note_cases.h"
+#include "tests/e2e/note_model.h"
+#include "tests/e2e/program_run.h"
+#include "tests/windows/wine_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Moment;
+using e2e::ReadFile;
+using e2e::Record;
+using e2e::RunResult;
+using e2e::WriteFile;
+using wine::Console;
+using wine::WineSuite;
+using wine::WindowsRun;
+
+using e2e::Files;
+using e2e::Holdings;
+
+// Windows keeps the local time to the millisecond: both programs run at the
+// case's moment with its microseconds cut to whole milliseconds.
+std::string MillisecondClock(Moment moment) {
+  moment.microsecond = moment.microsecond / 1000 * 1000;
+  return moment.Clock();
+}
+
+// Runs both programs on copies of `files` at `clock`; both must succeed quietly
+// and leave the same files, the note the same to the byte.
+void ExpectSameNotes(const Files& files, const std::string& clock, const std::vector<std::string>& settings = {}) {
+  const fs::path linuxDirectory = WineSuite::NewDirectory(false);
+  const fs::path windowsDirectory = WineSuite::NewDirectory(false);
+  e2e::MakeFiles(linuxDirectory, files);
+  e2e::MakeFiles(windowsDirectory, files);
+  const RunResult linux = WineSuite::RunLinux(linuxDirectory, clock, settings);
+  ASSERT_EQ(linux.exitCode, 0) << "the Linux program failed: " << linux.err;
+  WindowsRun run;
+  run.clock = clock;
+  run.settings = settings;
+  const RunResult windows = WineSuite::RunWindows(windowsDirectory, run);
+  EXPECT_EQ(windows.exitCode, 0);
+  EXPECT_EQ(windows.out, "");
+  EXPECT_EQ(windows.err, "");
+  const Files linuxFiles = Holdings(linuxDirectory);
+  const Files windowsFiles = Holdings(windowsDirectory);
+  ASSERT_TRUE(linuxFiles.count("hello.bb") != 0 || linuxFiles.count("HELLO.BB") != 0 ||
+              linuxFiles.count("Hello.Bb") != 0);
+  EXPECT_EQ(windowsFiles, linuxFiles);
+}
+
+class WindowsNote : public ::testing::TestWithParam<e2e::NoteCase> {};
+
+TEST_P(WindowsNote, IsTheLinuxNote) {
+  ExpectSameNotes({{"message", GetParam().message}}, MillisecondClock(GetParam().moment));
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, WindowsNote, ::testing::ValuesIn(e2e::kNoteCases),
+                         [](const ::testing::TestParamInfo<e2e::NoteCase>& test) {
+                           return std::string(test.param.name);
+                         });
+
+class WindowsGreeting : public ::testing::TestWithParam<e2e::GreetingCase> {};
+
+TEST_P(WindowsGreeting, IsTheLinuxNote) {
+  const Moment moment{GetParam().hour, GetParam().minute, 59, 999000};
+  ExpectSameNotes({{"message", e2e::Records(7)}}, moment.Clock());
+}
+
+INSTANTIATE_TEST_SUITE_P(DayPeriods, WindowsGreeting, ::testing::ValuesIn(e2e::kGreetingCases),
+                         [](const ::testing::TestParamInfo<e2e::GreetingCase>& test) {
+                           char name[16];
+                           snprintf(name, sizeof name, "At%02d%02d", test.param.hour, test.param.minute);
+                           return std::string(name);
+                         });
+
+class WindowsName : public ::testing::TestWithParam<e2e::NameCase> {};
+
+TEST_P(WindowsName, IsTheLinuxName) {
+  Files files = {{GetParam().messageName, e2e::Records(9)}};
+  if (GetParam().oldNoteName != nullptr) files[GetParam().oldNoteName] = std::string(300, 'o');
+  ExpectSameNotes(files, Moment{20, 15, 0, 0}.Clock());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WindowsName, ::testing::ValuesIn(e2e::kNameCases));
+
+class WindowsSetting : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WindowsSetting, ChangesNothing) {
+  ExpectSameNotes({{"message", e2e::Records(23)}}, Moment{16, 5, 12, 0}.Clock(), {GetParam()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, WindowsSetting, ::testing::ValuesIn(e2e::kSettings));
+
+// An environment block larger than DOS would give, which the lookups of both
+// settings walk to its end: read no further than DOS would give it.
+TEST(WindowsRun, LargeEnvironmentChangesNothing) {
+  ExpectSameNotes({{"message", e2e::Records(23)}}, Moment{16, 5, 12, 0}.Clock(), {"LARGE=" + std::string(40000, 'x')});
+}
+
+// A sparse message file of 16,777,217 records, beyond what 16 bits of a
+// file position hold: marked records only where the draw lands and beside it.
+TEST(WindowsRun, SparseFileOfManyRecords) {
+  constexpr off_t kLength = off_t{80} * 16777217;
+  const Moment moment{15, 42, 7, 300000};
+  const uint64_t number = note_model::RecordNumber(note_model::Draw(moment.Ticks()),
+                                                   note_model::RecordCount(static_cast<uint64_t>(kLength)));
+  const fs::path linuxDirectory = WineSuite::NewDirectory(false);
+  const fs::path windowsDirectory = WineSuite::NewDirectory(false);
+  for (const fs::path& directory : {linuxDirectory, windowsDirectory}) {
+    const int file = open((directory / "message").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(ftruncate(file, kLength), 0);
+    for (const uint64_t marked : {number - 1, number, number + 1}) {
+      const std::string record = Record("record " + std::to_string(marked));
+      ASSERT_EQ(pwrite(file, record.data(), record.size(), static_cast<off_t>((marked - 1) * 80)), 80);
+    }
+    close(file);
+  }
+  ASSERT_EQ(WineSuite::RunLinux(linuxDirectory, moment.Clock()).exitCode, 0);
+  WindowsRun run;
+  run.clock = moment.Clock();
+  EXPECT_EQ(WineSuite::RunWindows(windowsDirectory, run).exitCode, 0);
+  const std::string note = ReadFile(windowsDirectory / "hello.bb");
+  EXPECT_EQ(note, ReadFile(linuxDirectory / "hello.bb"));
+  EXPECT_NE(note.find("record " + std::to_string(number)), std::string::npos);
+}
+
+// A message file of 4 GiB or more is refused at its open on both programs, as
+// a program without large-file support is refused, and left as it is.
+TEST(WindowsRun, MessageFileOf4GiBOrMoreIsRefused) {
+  constexpr off_t kLength = 5'000'000'000;
+  const fs::path linuxDirectory = WineSuite::NewDirectory(false);
+  const fs::path windowsDirectory = WineSuite::NewDirectory(false);
+  for (const fs::path& directory : {linuxDirectory, windowsDirectory}) {
+    const int file = open((directory / "message").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(ftruncate(file, kLength), 0);
+    close(file);
+  }
+  const char* const clock = "2026-12-22 10:00:30";
+  EXPECT_EQ(WineSuite::RunLinux(linuxDirectory, clock).exitCode, 75);
+  WindowsRun run;
+  run.clock = clock;
+  run.console = Console::OnStandardOutput;
+  const RunResult result = WineSuite::RunWindows(windowsDirectory, run);
+  EXPECT_EQ(result.exitCode, 75);
+  EXPECT_EQ(wine::ShownLines(result.screen), std::vector<std::string>{"Error 75  at pgm-ctr: 27"});
+  for (const fs::path& directory : {linuxDirectory, windowsDirectory}) {
+    EXPECT_EQ(fs::file_size(directory / "message"), static_cast<uintmax_t>(kLength)) << directory;
+    EXPECT_FALSE(fs::exists(directory / "hello.bb")) << directory;
+  }
+}
+
+TEST(WindowsRun, MissingMessageFileIsCreatedEmpty) {
+  ExpectSameNotes({}, Moment{10, 0, 30, 0}.Clock());
+}
+
+TEST(WindowsRun, LongerOldNoteIsReplaced) {
+  ExpectSameNotes({{"message", e2e::Records(5)}, {"hello.bb", std::string(5000, 'o')}}, Moment{7, 30, 0, 0}.Clock());
+}
+
+// Fatal errors: the message on the console, once, and nothing on standard
+// output or standard error; the files as they were.
+struct FailureCase {
+  const char* name;
+  const char* clock;
+  Files before;
+  std::vector<std::string> readOnly;  // names made mode 0444; "." for the directory (0555)
+  int error;
+  int place;
+};
+
+void PrintTo(const FailureCase& example, std::ostream* out) { *out << example.name; }
+
+const std::string kRecords = Record("first record") + Record("second record");
+
+std::string MessageShown(int error, int place) {
+  return "Error " + std::to_string(error) + "  at pgm-ctr: " + std::to_string(place);
+}
+
+class WindowsFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(WindowsFailure, ShowsItsMessageOnTheConsoleOnly) {
+  const FailureCase& example = GetParam();
+  for (const Console console : {Console::OnStandardOutput, Console::OnStandardError}) {
+    SCOPED_TRACE(console == Console::OnStandardOutput ? "console on standard output" : "console on standard error");
+    const fs::path directory = WineSuite::NewDirectory(true);
+    e2e::MakeFiles(directory, example.before);
+    for (const std::string& name : example.readOnly) {
+      ASSERT_EQ(chmod((directory / name).c_str(), name == "." ? 0555 : 0444), 0);
+    }
+    WindowsRun run;
+    run.clock = example.clock;
+    run.console = console;
+    run.unprivileged = true;
+    const RunResult result = WineSuite::RunWindows(directory, run);
+    EXPECT_EQ(result.exitCode, example.error);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(wine::ShownLines(result.screen), std::vector<std::string>{MessageShown(example.error, example.place)});
+    chmod(directory.c_str(), 0755);
+    EXPECT_EQ(Holdings(directory), example.before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, WindowsFailure,
+    ::testing::Values(
+        FailureCase{"ReadOnlyMessageFile", "2026-12-22 10:00:30", {{"message", kRecords}}, {"message"}, 75, 27},
+        FailureCase{"ReadOnlyNote", "2026-12-22 10:00:30", {{"message", kRecords}, {"hello.bb", "old note\r\n"}},
+                    {"hello.bb"}, 75, 145},
+        FailureCase{"NoteNotMadeInDirectoryThatMayNotBeWritten", "2026-12-22 10:00:30", {{"message", kRecords}},
+                    {"."}, 75, 145},
+        FailureCase{"FullDiskAtNight", "2026-12-22 01:30:00", {{"message", kRecords}, {"hello.bb", "->/dev/full"}},
+                    {}, 61, 244},
+        FailureCase{"FullDiskByDay", "2026-12-22 12:00:00", {{"message", kRecords}, {"hello.bb", "->/dev/full"}},
+                    {}, 61, 386},
+        // A part of the path that is not a directory: path not found.
+        FailureCase{"MessagePathThroughAFile", "2026-12-22 10:00:30", {{"plain", "x"}, {"message", "->plain/message"}},
+                    {}, 76, 27},
+        FailureCase{"NotePathThroughAFile", "2026-12-22 10:00:30",
+                    {{"plain", "x"}, {"message", kRecords}, {"hello.bb", "->plain/hello.bb"}}, {}, 76, 145},
+        // A directory on the way that is missing, behind a symbolic link: wine
+        // answers "file not found" (2) for every missing link target, where the
+        // Linux host finds "path not found" (76); creating the file in its place
+        // fails the same way.
+        FailureCase{"MessagePathThroughAMissingDirectory", "2026-12-22 10:00:30", {{"message", "->missing/message"}},
+                    {}, 53, 27}),
+    [](const ::testing::TestParamInfo<FailureCase>& test) { return std::string(test.param.name); });
+
+// With no console at all (all three standard handles redirected, as for a
+// program started detached) the message comes on standard error.
+TEST(WindowsConsole, WithoutConsoleTheMessageGoesToStandardError) {
+  const fs::path directory = WineSuite::NewDirectory(true);
+  e2e::MakeFiles(directory, {{"message", kRecords}, {"hello.bb", "old note\r\n"}});
+  ASSERT_EQ(chmod((directory / "hello.bb").c_str(), 0444), 0);
+  WindowsRun run;
+  run.clock = "2026-12-22 10:00:30";
+  run.unprivileged = true;
+  const RunResult result = WineSuite::RunWindows(directory, run);
+  EXPECT_EQ(result.exitCode, 75);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "\nError 75  at pgm-ctr: 145 \n");
+}
+
+TEST(WindowsConsole, NormalRunShowsNothing) {
+  const fs::path directory = WineSuite::NewDirectory(false);
+  e2e::MakeFiles(directory, {{"message", kRecords}});
+  WindowsRun run;
+  run.clock = "2026-12-22 10:00:30";
+  run.console = Console::OnStandardOutput;
+  const RunResult result = WineSuite::RunWindows(directory, run);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(wine::ShownLines(result.screen), std::vector<std::string>{});
+  EXPECT_EQ(result.err, "");
+}
+
+// Ctrl+C reaches the keyboard handler as the break request while the program
+// holds the keyboard vector, and ends the process as Windows ends it once the
+// vector is back.
+TEST(WindowsBreak, AbsorbedWhileTheKeyboardVectorIsHeld) {
+  const fs::path directory = WineSuite::NewDirectory(false);
+  WindowsRun run;
+  run.clock = "2026-12-22 10:00:30";
+  run.console = Console::OnStandardOutput;
+  run.probe = true;
+  const RunResult result = WineSuite::RunWindows(directory, run);
+  EXPECT_EQ(result.err, "absorbed\n");
+  EXPECT_NE(result.exitCode, 3) << "Ctrl+C after the vectors went back did not end the process";
+}
+
+// The DLLs that a program imports, from the import table.
+std::set<std::string> ImportedDlls(const fs::path& program) {
+  const std::string command = "x86_64-w64-mingw32-objdump -p '" + program.string() + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {"(objdump did not start)"};
+  std::set<std::string> names;
+  char line[1024];
+  while (fgets(line, sizeof line, pipe) != nullptr) {
+    const std::string text = line;
+    const size_t at = text.find("DLL Name: ");
+    if (at != std::string::npos) names.insert(text.substr(at + 10, text.find_last_not_of("\r\n") - at - 9));
+  }
+  if (pclose(pipe) != 0) names.insert("(objdump failed)");
+  return names;
+}
+
+TEST(WindowsImage, ImportsKernel32Only) {
+  EXPECT_EQ(ImportedDlls(WineSuite::Originals().helloExe), std::set<std::string>{"KERNEL32.dll"});
+}
+
+TEST(WindowsImage, FitsIn32Kilobytes) { EXPECT_LE(fs::file_size(WineSuite::Originals().helloExe), 32768u); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc != 4) {
+    fprintf(stderr, "usage: %s [gtest options] HELLO.EXE BREAK_PROBE.EXE LINUX-HELLO\n", argv[0]);
+    return 2;
+  }
+  wine::Programs programs;
+  programs.helloExe = fs::absolute(argv[1]);
+  programs.breakProbe = fs::absolute(argv[2]);
+  programs.linuxHello = fs::absolute(argv[3]);
+  for (const fs::path& path : {programs.helloExe, programs.breakProbe, programs.linuxHello}) {
+    if (!fs::is_regular_file(path)) {
+      fprintf(stderr, "%s not found\n", path.c_str());
+      return 2;
+    }
+  }
+  ::testing::AddGlobalTestEnvironment(new wine::WineSuite(programs));
+  return RUN_ALL_TESTS();
+}
