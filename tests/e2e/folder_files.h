@@ -2,7 +2,13 @@
 // link stands as "->" and its target: made before a run, read back after it.
 #pragma once
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdint.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -31,6 +37,21 @@ inline Files Holdings(const std::filesystem::path& directory) {
                                      : ReadFile(entry.path());
   }
   return files;
+}
+
+// A sparse message file of `length` bytes in `directory`: zero bytes, but for
+// the records numbered in `marked` (from 1), each "record N". No disk is used
+// for the rest.
+inline void MakeSparseMessage(const std::filesystem::path& directory, off_t length,
+                              std::initializer_list<uint64_t> marked = {}) {
+  const int file = open((directory / "message").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(file, 0) << directory;
+  ASSERT_EQ(ftruncate(file, length), 0);
+  for (const uint64_t number : marked) {
+    const std::string record = Record("record " + std::to_string(number));
+    ASSERT_EQ(pwrite(file, record.data(), record.size(), static_cast<off_t>((number - 1) * 80)), 80);
+  }
+  close(file);
 }
 
 }  // namespace e2e

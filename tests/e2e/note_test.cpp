@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/folder_files.h"
 #include "tests/e2e/note_cases.h"
 #include "tests/e2e/note_model.h"
 #include "tests/e2e/program_run.h"
@@ -113,14 +114,8 @@ TEST_F(HelloRun, SparseFileOfManyRecords) {
   const uint64_t number = ExpectedRecord(static_cast<uint64_t>(kLength), moment);
   ASSERT_GT(number, 1u);
   ASSERT_LT(number, 16777217u);
-  const int file = open((directory_ / "message").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(file, 0);
-  ASSERT_EQ(ftruncate(file, kLength), 0);
-  for (const uint64_t marked : {number - 1, number, number + 1}) {
-    const std::string record = Record("record " + std::to_string(marked));
-    ASSERT_EQ(pwrite(file, record.data(), record.size(), static_cast<off_t>((marked - 1) * 80)), 80);
-  }
-  close(file);
+  MakeSparseMessage(directory_.path(), kLength, {number - 1, number, number + 1});
+  ASSERT_FALSE(HasFatalFailure());
   struct stat status {};
   ASSERT_EQ(stat((directory_ / "message").c_str(), &status), 0);
   ASSERT_LT(status.st_blocks * 512, off_t{1} << 20) << "the message file must stay sparse";

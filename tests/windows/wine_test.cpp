@@ -125,14 +125,8 @@ TEST(WindowsRun, SparseFileOfManyRecords) {
   const fs::path linuxDirectory = WineSuite::NewDirectory(false);
   const fs::path windowsDirectory = WineSuite::NewDirectory(false);
   for (const fs::path& directory : {linuxDirectory, windowsDirectory}) {
-    const int file = open((directory / "message").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(file, 0);
-    ASSERT_EQ(ftruncate(file, kLength), 0);
-    for (const uint64_t marked : {number - 1, number, number + 1}) {
-      const std::string record = Record("record " + std::to_string(marked));
-      ASSERT_EQ(pwrite(file, record.data(), record.size(), static_cast<off_t>((marked - 1) * 80)), 80);
-    }
-    close(file);
+    e2e::MakeSparseMessage(directory, kLength, {number - 1, number, number + 1});
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
   }
   ASSERT_EQ(WineSuite::RunLinux(linuxDirectory, moment.Clock()).exitCode, 0);
   WindowsRun run;
@@ -150,10 +144,8 @@ TEST(WindowsRun, MessageFileOf4GiBOrMoreIsRefused) {
   const fs::path linuxDirectory = WineSuite::NewDirectory(false);
   const fs::path windowsDirectory = WineSuite::NewDirectory(false);
   for (const fs::path& directory : {linuxDirectory, windowsDirectory}) {
-    const int file = open((directory / "message").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(file, 0);
-    ASSERT_EQ(ftruncate(file, kLength), 0);
-    close(file);
+    e2e::MakeSparseMessage(directory, kLength);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
   }
   const char* const clock = "2026-12-22 10:00:30";
   EXPECT_EQ(WineSuite::RunLinux(linuxDirectory, clock).exitCode, 75);
