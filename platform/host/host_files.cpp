@@ -1,4 +1,5 @@
-// The DOS file requests on a POSIX host. Only POSIX here.
+// The DOS file requests on a POSIX host. Only POSIX here, and Linux's
+// directory listing call (getdents64) for the case-blind scan.
 //
 // Existence is asked with access, never with the stat family: its newer symbol
 // version would cost the dynamic loader a check of its own at every start.
