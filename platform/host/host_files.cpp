@@ -293,12 +293,7 @@ FileReply Opened(int descriptor) {
   return Succeed(static_cast<uint32_t>(descriptor));
 }
 
-FileReply NotFound(const HostPath& path) {
-  FileReply reply;
-  reply.failed = true;
-  reply.errorCode = MissingLinkTargetCode(path);
-  return reply;
-}
+FileReply NotFound(const HostPath& path) { return FailWithCode(MissingLinkTargetCode(path)); }
 
 // Opens the file a DOS name names: the lower-case name first, then the name as
 // given, then the first match of a directory scan; when none exists and
@@ -308,12 +303,8 @@ FileReply OpenResolved(const char* dosName, int flags, bool create) {
   const char* part = nullptr;
   size_t partLength = 0;
   const uint8_t pathError = ResolveDirectories(dosName, path, part, partLength);
-  if (pathError != 0 || !path.Append(part, partLength)) {
-    FileReply reply;
-    reply.failed = true;
-    reply.errorCode = pathError != 0 ? pathError : kDosPathNotFound;
-    return reply;
-  }
+  if (pathError != 0) return FailWithCode(pathError);
+  if (!path.Append(part, partLength)) return FailWithCode(kDosPathNotFound);
   flags |= O_CLOEXEC;
   char lower[kPathBytes], given[kPathBytes];
   LowerAndGiven(part, partLength, lower, given);
@@ -352,12 +343,7 @@ FileReply OpenFile(const char* name, uint8_t accessCode) {
     case 0: flags = O_RDONLY; break;
     case 1: flags = O_WRONLY; break;
     case 2: flags = O_RDWR; break;
-    default: {
-      FileReply reply;
-      reply.failed = true;
-      reply.errorCode = 12;  // invalid access code
-      return reply;
-    }
+    default: return FailWithCode(12);  // invalid access code
   }
   return OpenResolved(name, flags, false);
 }
@@ -406,12 +392,7 @@ FileReply MoveFilePointer(uint16_t handle, uint8_t method, uint32_t distance) {
     case 0: offset = static_cast<off_t>(distance); whence = SEEK_SET; break;
     case 1: offset = static_cast<int32_t>(distance); whence = SEEK_CUR; break;
     case 2: offset = static_cast<int32_t>(distance); whence = SEEK_END; break;
-    default: {
-      FileReply reply;
-      reply.failed = true;
-      reply.errorCode = kDosInvalidFunction;
-      return reply;
-    }
+    default: return FailWithCode(kDosInvalidFunction);
   }
   const off_t position = lseek(handle, offset, whence);
   // A pipe or a terminal has no file pointer; DOS answers a move on a character
