@@ -1,24 +1,15 @@
-// TIME arguments and the tick clock's arithmetic: ticks are microseconds since
-// midnight x 1,193,180 / (65,536 x 10^6), rounded down, as the tick clock counts.
+// TIME arguments and the tick clock's arithmetic, as the hosted backends count
+// ticks (platform/common/tick_count.h).
 #include "message_tool/clock_time.h"
 
 #include <stdio.h>
 #include <time.h>
 
 #include "message_tool/tool_error.h"
+#include "platform/common/tick_count.h"
 
 namespace message_tool {
 namespace {
-
-constexpr int64_t kTimerHertz = 1193180;
-constexpr int64_t kTimerDivisor = 65536;
-constexpr int64_t kMicrosecondsPerSecond = 1000000;
-
-uint32_t TicksAtMicroseconds(int64_t microseconds) {
-  return static_cast<uint32_t>(microseconds * kTimerHertz / (kTimerDivisor * kMicrosecondsPerSecond));
-}
-
-int64_t SecondsOfDay(const ClockTime& time) { return (int64_t{time.hours} * 60 + time.minutes) * 60 + time.seconds; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -61,13 +52,13 @@ ClockTime ParseClockTime(const std::string& text) {
 }
 
 uint32_t TicksAt(const ClockTime& time) {
-  return TicksAtMicroseconds(SecondsOfDay(time) * kMicrosecondsPerSecond + int64_t{time.hundredths} * 10000);
+  return platform::TicksSinceMidnight(time.hours, time.minutes, time.seconds, int64_t{time.hundredths} * 10000);
 }
 
 ClockTime TimeOfTicks(uint32_t ticks) {
   // The first hundredth at which the count has reached `ticks`.
-  const int64_t exact = int64_t{ticks} * kTimerDivisor * 100;
-  int64_t hundredths = (exact + kTimerHertz - 1) / kTimerHertz;
+  const int64_t exact = int64_t{ticks} * platform::kTimerDivisor * 100;
+  int64_t hundredths = (exact + platform::kTimerHertz - 1) / platform::kTimerHertz;
   ClockTime time;
   time.hundredths = static_cast<int>(hundredths % 100);
   hundredths /= 100;
@@ -88,7 +79,7 @@ Moment Now() {
   moment.time.minutes = fields.tm_min;
   moment.time.seconds = fields.tm_sec > 59 ? 59 : fields.tm_sec;
   moment.time.hundredths = static_cast<int>(now.tv_nsec / 10000000);
-  moment.ticks = TicksAtMicroseconds(SecondsOfDay(moment.time) * kMicrosecondsPerSecond + now.tv_nsec / 1000);
+  moment.ticks = platform::TicksSinceMidnight(fields.tm_hour, fields.tm_min, fields.tm_sec, now.tv_nsec / 1000);
   return moment;
 }
 
