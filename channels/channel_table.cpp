@@ -181,8 +181,10 @@ void OpenChannel(const Text& modeText, int16_t number, const Text& name, int16_t
   Append(channel);
 
   // 9. The file pointer.
+  // A file that cannot take its place is closed again: the channel never was.
   const uint16_t placeError = PlaceFilePointer(channel);
   if (placeError != 0) {
+    FileServiceCall(CloseRequest(channel->handle));
     Unlink(channel);
     ReleaseChannel(channel);
     RaiseError(placeError);
