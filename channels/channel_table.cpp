@@ -181,12 +181,14 @@ void OpenChannel(const Text& modeText, int16_t number, const Text& name, int16_t
   Append(channel);
 
   // 9. The file pointer.
-  // A file that cannot take its place is closed again: the channel never was.
+  // A file whose pointer cannot be placed never becomes a channel, and it is
+  // closed again (a failure of that close says no more than the move's).
   const uint16_t placeError = PlaceFilePointer(channel);
   if (placeError != 0) {
-    FileServiceCall(CloseRequest(channel->handle));
+    const uint16_t handle = channel->handle;
     Unlink(channel);
     ReleaseChannel(channel);
+    FileServiceCall(CloseRequest(handle));
     RaiseError(placeError);
   }
 }

@@ -24,14 +24,14 @@
 // shown its message) or whose close fails removes the temporary file instead, so
 // the earlier file stays as it was. A create that follows an open of the same
 // name which found nothing makes that missing file itself, exclusively: a file
-// that appeared meanwhile is opened, never emptied. Opens do not wait: a pipe or
+// that appeared meanwhile is opened, never emptied. In a directory that may not
+// be written, a file that may be is written in place. Opens do not wait: a pipe or
 // a terminal with nothing to read reads as the end of the file.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/syscall.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "frame/handlers.h"
@@ -373,18 +373,19 @@ Replacement* FindReplacement(uint16_t handle) {
 }
 
 // Whether a name that a create replaces is there, looked at without following
-// a symbolic link or waiting on a pipe. A file that this process may not write
-// (read-only, a directory) is refused as an open of it for writing is, though
-// the move would replace it: a note that its owner protected stays.
+// a symbolic link, with the access that a create of it in place would ask for
+// (reading and writing, which a pipe grants without waiting). A file that this
+// process may not open so (read-only, a directory) is refused as that create is,
+// though the move would replace it: a note that its owner protected stays.
 enum class NameState : uint8_t { Missing, Replaceable, Refused };
 NameState LookAtName(const char* name, int& failure) {
-  const int probe = OpenAgainWhenInterrupted(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+  const int probe = OpenAgainWhenInterrupted(name, O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
   if (probe >= 0) {
     close(probe);
     return NameState::Replaceable;
   }
   if (errno == ENOENT) return NameState::Missing;
-  if (errno == ELOOP || errno == ENXIO) return NameState::Replaceable;  // a symbolic link, a pipe with no reader
+  if (errno == ELOOP || errno == ENXIO) return NameState::Replaceable;  // a symbolic link, a socket
   failure = errno;
   return NameState::Refused;
 }
@@ -405,14 +406,14 @@ bool TemporaryName(const HostPath& target, uint32_t number, char (&out)[kPathByt
   return true;
 }
 
-// A starting number that differs between runs: the clock's nanoseconds and
-// where the stack lies. The names are made exclusively, so two runs that meet on
-// a number (or a leftover of a killed run) only make the next one take the next.
-uint32_t FirstTemporaryNumber() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const uintptr_t stack = reinterpret_cast<uintptr_t>(&now);
-  return static_cast<uint32_t>(now.tv_nsec) ^ static_cast<uint32_t>(stack >> 4) ^ static_cast<uint32_t>(now.tv_sec);
+// A starting number that differs between runs: where the stack and the
+// program lie, which the loader places anew for every process. The names are
+// made exclusively, so two runs that meet on a number (or a leftover of a run
+// that was killed) only make the next one take the next.
+uint32_t FirstTemporaryNumber(const void* onStack) {
+  const uintptr_t stack = reinterpret_cast<uintptr_t>(onStack);
+  const uintptr_t code = reinterpret_cast<uintptr_t>(&gReplacements);
+  return static_cast<uint32_t>((stack >> 4) ^ (stack >> 32) ^ (code >> 12) ^ (code >> 40));
 }
 
 void GiveUp(Replacement& replacement) {
@@ -448,6 +449,15 @@ FileReply ResolveTarget(const char* dosName, HostPath& path) {
   return Succeed(0);
 }
 
+// A directory that this process may not write can take no temporary file, but
+// a file in it that it may write can still be written: emptied and written in
+// place, as DOS writes it (never through a symbolic link).
+FileReply CreateInPlace(const char* target) {
+  const int descriptor = OpenAgainWhenInterrupted(target, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (descriptor < 0) return Fail(errno, kCriticalGeneralFailure);
+  return Opened(descriptor);
+}
+
 // The create of a file made whole: its name resolved, then a new temporary
 // file beside it.
 FileReply CreateReplacement(const char* dosName) {
@@ -464,7 +474,7 @@ FileReply CreateReplacement(const char* dosName) {
   // From here until the file is in place or removed, a signal that would end
   // the process waits, so the temporary file never stays behind.
   if (gReplacementsOpen++ == 0) HoldEndingSignals();
-  uint32_t number = FirstTemporaryNumber();
+  uint32_t number = FirstTemporaryNumber(&path);
   for (int attempt = 0;; ++attempt, ++number) {
     if (!TemporaryName(path, number, replacement->temporary)) {
       GiveUp(*replacement);
@@ -486,6 +496,7 @@ FileReply CreateReplacement(const char* dosName) {
     if (errno != EEXIST || attempt == 100) {
       const int failure = errno;
       GiveUp(*replacement);
+      if (failure == EACCES || failure == EPERM) return CreateInPlace(replacement->target);
       return Fail(failure, kCriticalGeneralFailure);
     }
   }

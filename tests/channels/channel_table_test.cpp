@@ -147,7 +147,8 @@ TEST_F(ChannelTableTest, CloseChannelReportsAFailedCloseAfterRemovingTheChannel)
   EXPECT_EQ(error, 51);
 }
 
-// A failure inside OpenChannel leaves the table as it was and gives its memory back.
+// A failure inside OpenChannel leaves the table as it was, gives its memory back
+// and closes the file it opened.
 TEST_F(ChannelTableTest, AFailedOpenLeavesTheTableAndMemoryAsTheyWere) {
   for (uint32_t failing : {1u, 2u, 3u}) {  // the create, then each file-pointer move
     sim::ResetPc();
@@ -169,6 +170,7 @@ TEST_F(ChannelTableTest, AFailedOpenLeavesTheTableAndMemoryAsTheyWere) {
     EXPECT_EQ(sim::Pc().exitCode, 75) << failing;
     EXPECT_EQ(channelsAtShutdown, 1) << failing;
     EXPECT_EQ(freeAtShutdown, freeBefore) << failing;
+    EXPECT_TRUE(sim::Pc().handles.empty()) << failing;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -181,6 +182,10 @@ Running StartHello(const fs::path& directory, const RunOptions& options) {
     // Entered before the user changes, so the directory's path need not be within
     // the user's reach; only the directory itself counts.
     if (chdir(workDirectory.c_str()) != 0) _exit(126);
+    if (options.fileSizeLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     // Files of an earlier process of this number would make libfaketime fail.
     RemoveFakeTimeFiles(getpid());
     if (dropPrivileges) {
