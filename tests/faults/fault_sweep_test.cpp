@@ -305,10 +305,17 @@ class Scratch {
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
 
-  Outcome Run(const Holdings& before, const std::optional<Fault>& fault) const {
+  // A run in a folder made afresh from `before`.
+  Outcome Run(const Holdings& before, const std::optional<Fault>& fault,
+              const std::vector<std::string>& settings = {}) const {
+    Make(root_ / "folder", before);
+    return RunAgain(fault, settings);
+  }
+
+  // A run in the folder as the last run left it.
+  Outcome RunAgain(const std::optional<Fault>& fault, const std::vector<std::string>& settings = {}) const {
     const fs::path folder = root_ / "folder";
     const fs::path mark = root_ / "mark", out = root_ / "out", err = root_ / "err";
-    Make(folder, before);
     fs::remove(mark);
 
     std::vector<std::string> environment = {
@@ -323,6 +330,7 @@ class Scratch {
       environment.push_back("FAULT_CALL=" + std::to_string(fault->call));
       environment.push_back("FAULT_ERRNO=" + std::to_string(fault->errnoValue));
     }
+    environment.insert(environment.end(), settings.begin(), settings.end());
     std::vector<char*> pointers;
     for (std::string& entry : environment) pointers.push_back(entry.data());
     pointers.push_back(nullptr);
@@ -526,6 +534,99 @@ INSTANTIATE_TEST_SUITE_P(Calls, FaultSweep, ::testing::ValuesIn(AllCases()),
                              if (c != '_' && !isalnum(static_cast<unsigned char>(c))) c = '_';
                            }
                            return name;
+                         });
+
+// ------------------------------------------------------------ the crash sweep
+// The run ended from outside at every call in turn: just before the Nth call
+// of each function, the process gets a signal. Whatever the moment, the folder
+// holds the earlier note or the new one, whole, and the message file as it was.
+// A signal that can be caught leaves nothing else behind (it waits while the
+// note is made, and the process still ends by it); SIGKILL may leave a
+// temporary file, and a later run is not hindered by it.
+struct CrashCase {
+  const Folder* folder;
+  int signal;
+};
+
+void PrintTo(const CrashCase& crash, std::ostream* out) { *out << crash.folder->name << ", " << crash.signal; }
+
+class CrashSweep : public ::testing::TestWithParam<CrashCase> {};
+
+bool IsTemporaryName(const std::string& name) { return name.rfind(".hello.bb.", 0) == 0; }
+
+// The run's folder, but for temporary files; answers how many there were.
+size_t WithoutTemporaryFiles(Holdings& holdings) {
+  size_t removed = 0;
+  for (auto entry = holdings.begin(); entry != holdings.end();) {
+    if (IsTemporaryName(entry->first)) {
+      entry = holdings.erase(entry);
+      ++removed;
+    } else {
+      ++entry;
+    }
+  }
+  return removed;
+}
+
+TEST_P(CrashSweep, EveryMomentLeavesAWholeNote) {
+  const Folder& folder = *GetParam().folder;
+  const int signal = GetParam().signal;
+  Scratch scratch;
+  const Outcome normal = scratch.Run(folder.before, std::nullopt);
+  ASSERT_EQ(normal.exitCode, 0) << normal.err;
+  const std::optional<std::string> oldNote = NoteIn(folder.before);
+  const std::optional<std::string> newNote = NoteIn(normal.after);
+
+  int moments = 0;
+  for (const char* function : {"open", "read", "lseek", "write", "close", "rename"}) {
+    for (unsigned long call = 1;; ++call) {
+      ASSERT_LT(call, 100u) << "the calls never end";
+      const std::vector<std::string> settings = {std::string("SIGNAL_FUNCTION=") + function,
+                                                 "SIGNAL_CALL=" + std::to_string(call),
+                                                 "SIGNAL_NUMBER=" + std::to_string(signal)};
+      Outcome run = scratch.Run(folder.before, std::nullopt, settings);
+      if (!run.faultGiven) break;
+      ++moments;
+      const std::string what = std::string(function) + " call " + std::to_string(call);
+      EXPECT_EQ(run.signal, signal) << what << ": exit " << run.exitCode << " " << run.err;
+      const size_t leftovers = WithoutTemporaryFiles(run.after);
+      if (signal != SIGKILL) {
+        EXPECT_EQ(leftovers, 0u) << what << ": a temporary file stayed";
+      }
+      const std::optional<std::string> note = NoteIn(run.after);
+      EXPECT_TRUE(note == oldNote || note == newNote) << what << ": " << note.value_or("no note");
+      // The other files as they were, or (a missing message file made) as the
+      // run without a signal leaves them.
+      Holdings others = run.after, othersBefore = folder.before, othersAfter = normal.after;
+      others.erase(kNote);
+      othersBefore.erase(kNote);
+      othersAfter.erase(kNote);
+      EXPECT_TRUE(others == othersAfter || (note == oldNote && others == othersBefore)) << what;
+      if (signal == SIGKILL) {
+        // A later run in the folder as the killed one left it.
+        Outcome later = scratch.RunAgain(std::nullopt);
+        EXPECT_EQ(later.exitCode, 0) << what << ": the run after: " << later.err;
+        WithoutTemporaryFiles(later.after);
+        EXPECT_EQ(later.after, normal.after) << what << ": the run after";
+      }
+      if (HasFailure()) return;
+    }
+  }
+  EXPECT_GT(moments, 10);
+  RecordProperty("moments", moments);
+}
+
+std::vector<CrashCase> AllCrashes() {
+  std::vector<CrashCase> crashes;
+  for (const Folder& folder : kFolders) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGKILL}) crashes.push_back(CrashCase{&folder, signal});
+  }
+  return crashes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CrashSweep, ::testing::ValuesIn(AllCrashes()),
+                         [](const ::testing::TestParamInfo<CrashCase>& test) {
+                           return std::string(test.param.folder->name) + "_" + sigabbrev_np(test.param.signal);
                          });
 
 }  // namespace
