@@ -546,10 +546,11 @@ FileReply OpenFile(const char* name, uint8_t accessCode) {
   // Not waiting: opening a pipe for writing would wait for a reader.
   flags |= O_NONBLOCK;
   const FileReply reply = OpenResolved(name, flags, false);
-  const size_t length = strnlen(name, sizeof gMissing.name);
-  gMissing.set = reply.failed && reply.errorCode == kDosFileNotFound && length < sizeof gMissing.name;
-  if (gMissing.set) {
-    memcpy(gMissing.name, name, length + 1);
+  gMissing.set = false;
+  if (reply.failed && reply.errorCode == kDosFileNotFound) {
+    const size_t length = strnlen(name, sizeof gMissing.name);
+    gMissing.set = length < sizeof gMissing.name;
+    if (gMissing.set) memcpy(gMissing.name, name, length + 1);
     gMissing.flags = flags;
   }
   return reply;
