@@ -159,8 +159,9 @@ TEST_F(ChannelTableTest, AFailedOpenLeavesTheTableAndMemoryAsTheyWere) {
       freeBefore = FreeStringMemoryBytes();
       const uint32_t base = static_cast<uint32_t>(sim::Pc().requests.size());
       sim::Pc().faults.push_back(sim::Fault{base + failing, sim::FaultKind::DosError, 5});
+      // The state at the last close, the shutdown's of the message file.
       sim::Pc().beforeRequest = [&](uint32_t) {
-        if (channelsAtShutdown >= 0 || sim::Pc().requests.back().function != 0x3E) return;
+        if (sim::Pc().requests.back().function != 0x3E) return;
         freeAtShutdown = FreeStringMemoryBytes();
         channelsAtShutdown = 0;
         for (Channel* c = OldestChannel(); c != nullptr; c = c->next) ++channelsAtShutdown;

@@ -39,12 +39,15 @@ bool RunningAsRoot() { return geteuid() == 0; }
 }
 
 // Every entry below `directory` and the directory itself, to the unprivileged
-// user; symbolic links themselves, never what they point to.
+// user; symbolic links themselves, never what they point to. An entry that a
+// run beside this one removes meanwhile (its temporary note) needs nothing.
 void HandOver(const fs::path& directory) {
   if (!RunningAsRoot()) return;
   if (lchown(directory.c_str(), kUnprivilegedId, kUnprivilegedId) != 0) Fail("lchown " + directory.string());
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory)) {
-    if (lchown(entry.path().c_str(), kUnprivilegedId, kUnprivilegedId) != 0) Fail("lchown " + entry.path().string());
+    if (lchown(entry.path().c_str(), kUnprivilegedId, kUnprivilegedId) != 0 && errno != ENOENT) {
+      Fail("lchown " + entry.path().string());
+    }
   }
 }
 

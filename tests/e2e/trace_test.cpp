@@ -150,6 +150,9 @@ class SystemCalls : public ::testing::TestWithParam<TraceCase> {
 
 TEST_P(SystemCalls, AreExactlyTheTable) {
   if (system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
+  GTEST_SKIP() << "a sanitized program makes calls of its runtime's own";
+#endif
   MakeFiles(directory_.path(), GetParam().before);
   if (GetParam().directoryAtNote) std::filesystem::create_directory(directory_ / "hello.bb");
   const std::vector<std::string> calls = ProgramCalls(TraceOf(directory_.path()));
