@@ -1,14 +1,16 @@
 /* The floor of one run: the same file requests that hello makes, with no other
  * work. It opens the message file for reading and writing (created empty when
  * missing), finds its length the way hello does (position, end, back), moves to
- * the record and reads 80 bytes, creates the note, writes it as six pieces
- * (greeting, line end, record, line end, blank, line end) and closes both files.
+ * the record and reads 80 bytes, creates the note under a temporary name beside
+ * it (made exclusively), writes it as six pieces (greeting, line end, record,
+ * line end, blank, line end), closes both files and moves the note into place.
  *
  * Built with HELLO_FLOOR_READS_CLOCK it also reads the local time once, as any
  * program must that picks its greeting and its record by the clock: the C
  * library then loads the time zone, which the file requests alone never do. */
 #include <fcntl.h>
 #include <stddef.h>
+#include <stdio.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -35,7 +37,7 @@ int main(void) {
   const off_t record_start = records > 1 ? (records / 2) * 80 : 0;
   lseek(message, record_start, SEEK_SET);
   if (read(message, record, sizeof record) < 0) return 57;
-  const int note = open("hello.bb", O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int note = open(".hello.bb.floor", O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (note < 0) return 75;
   const struct {
     const char* bytes;
@@ -47,5 +49,6 @@ int main(void) {
   }
   close(message);
   close(note);
+  if (rename(".hello.bb.floor", "hello.bb") != 0) return 57;
   return 0;
 }

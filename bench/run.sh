@@ -107,8 +107,8 @@ trace() {  # dir program -> file
 hello_trace=$(trace "$(make_dir daily-st small)" "$hello")
 floor_trace=$(trace "$(make_dir floor-st small)" "$floor_clock")
 calls() { grep -cE '^[a-z_0-9]+\(' "$1"; }
-note_writes() {  # writes to the descriptor that opened hello.bb
-  awk '/^openat\(.*"hello\.bb"/ { split($0, p, "= "); fd = p[2] + 0 }
+note_writes() {  # writes to the descriptor that last opened hello.bb, or the temporary file beside it
+  awk '/^openat\(.*"[^"]*hello\.bb[^"]*"/ { split($0, p, "= "); fd = p[2] + 0 }
        fd != "" && $0 ~ "^write\\(" fd "," { n++ } END { print n + 0 }' "$1"
 }
 message_reads() {  # "count x bytes" of the reads of the descriptor that opened message

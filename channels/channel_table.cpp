@@ -181,10 +181,11 @@ void OpenChannel(const Text& modeText, int16_t number, const Text& name, int16_t
   Append(channel);
 
   // 9. The file pointer.
+  // A file whose pointer cannot be placed never stays a channel: it is closed
+  // again and taken out (a failure of that close says no more than the move's).
   const uint16_t placeError = PlaceFilePointer(channel);
   if (placeError != 0) {
-    Unlink(channel);
-    ReleaseChannel(channel);
+    CloseChannel(number);
     RaiseError(placeError);
   }
 }

@@ -47,6 +47,8 @@ uint16_t LoadDisplayWord(uint16_t segment, uint16_t offset) {
   return static_cast<uint16_t>(memory[offset] | (memory[offset + 1] << 8));
 }
 
+bool TranscriptHoldsText() { return gTerminal.wroteAny; }
+
 Transcript TakeTranscript() {
   Transcript transcript;
   if (!gTerminal.wroteAny) return transcript;

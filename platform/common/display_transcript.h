@@ -21,4 +21,9 @@ struct Transcript {
 // the transcript starts afresh.
 Transcript TakeTranscript();
 
+// Whether anything was stored since the transcript was last taken. The program
+// stores on the display only to report a failure, so a backend asks this to
+// learn that the run has failed (and, for one, keeps the earlier note).
+bool TranscriptHoldsText();
+
 }  // namespace platform

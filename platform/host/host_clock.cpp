@@ -1,8 +1,16 @@
 // The time of day and the tick count from the C library's local time, so that
 // TZ and a clock fixed by the user (for example with libfaketime) count. Only
 // POSIX here.
+//
+// A clock that cannot be read, or a time that cannot be made local, is a fault
+// of the device that the program asked: the reading of the time of day raises
+// error 57 at its place, and the tick count read before it answers 0 and leaves
+// the fault for that reading to report, so that no note is made from a wrong
+// time.
 #include <time.h>
 
+#include "frame/error_numbers.h"
+#include "frame/fatal_error.h"
 #include "platform/common/tick_count.h"
 #include "platform/platform.h"
 
@@ -23,26 +31,29 @@ struct LastConversion {
   tm fields{};
 };
 LastConversion gLast;
+bool gClockFailed = false;
 
-LocalMoment Now() {
+// The local time now; false when the clock or the conversion failed.
+bool Now(LocalMoment& moment) {
   timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  LocalMoment moment;
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
   const time_t seconds = now.tv_sec;
   if (!gLast.made || gLast.seconds != seconds) {
-    localtime_r(&seconds, &gLast.fields);
+    gLast.made = false;
+    if (localtime_r(&seconds, &gLast.fields) == nullptr) return false;
     gLast.seconds = seconds;
     gLast.made = true;
   }
   moment.fields = gLast.fields;
   moment.nanoseconds = now.tv_nsec;
-  return moment;
+  return true;
 }
 
 }  // namespace
 
 TimeOfDay GetTimeOfDay() {
-  const LocalMoment moment = Now();
+  LocalMoment moment;
+  if (!Now(moment) || gClockFailed) RaiseError(kErrorDeviceFault);
   TimeOfDay time;
   time.hours = static_cast<uint8_t>(moment.fields.tm_hour);
   time.minutes = static_cast<uint8_t>(moment.fields.tm_min);
@@ -52,7 +63,11 @@ TimeOfDay GetTimeOfDay() {
 }
 
 uint32_t ReadTickCount() {
-  const LocalMoment moment = Now();
+  LocalMoment moment;
+  if (!Now(moment)) {
+    gClockFailed = true;
+    return 0;
+  }
   return TicksSinceMidnight(moment.fields.tm_hour, moment.fields.tm_min, moment.fields.tm_sec,
                             moment.nanoseconds / 1000);
 }

@@ -15,13 +15,28 @@
 // pointer to a position beyond them is refused (EOVERFLOW, access denied), as a
 // program without large-file support is refused, and since opening a channel
 // moves to the end at once, a file of 4 GiB or more is refused at its open.
+//
+// A create makes its file whole or not at all: the bytes go to a temporary file
+// of a name of its own in the same directory, made exclusively, and the close
+// moves it over the file named (rename), so that a reader or a run beside this
+// one sees the earlier file or the new one, never a part, and a name that is a
+// symbolic link is replaced, not written through. A run that has failed (it has
+// shown its message) or whose close fails removes the temporary file instead, so
+// the earlier file stays as it was. A create that follows an open of the same
+// name which found nothing makes that missing file itself, exclusively: a file
+// that appeared meanwhile is opened, never emptied. In a directory that may not
+// be written, a file that may be is written in place. Opens do not wait: a pipe or
+// a terminal with nothing to read reads as the end of the file.
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include "frame/handlers.h"
+#include "platform/common/display_transcript.h"
+#include "platform/host/host_signals.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -297,7 +312,9 @@ FileReply NotFound(const HostPath& path) { return FailWithCode(MissingLinkTarget
 
 // Opens the file a DOS name names: the lower-case name first, then the name as
 // given, then the first match of a directory scan; when none exists and
-// `create` is set, a new file with the lower-case name.
+// `create` is set, a new file with the lower-case name, made exclusively: a
+// name that turns up meanwhile (or a symbolic link whose target is missing) is
+// opened as it is, never emptied or made at a link's target.
 FileReply OpenResolved(const char* dosName, int flags, bool create) {
   HostPath path;
   const char* part = nullptr;
@@ -322,19 +339,200 @@ FileReply OpenResolved(const char* dosName, int flags, bool create) {
   if (scan.failure == ENOENT) return FailWithCode(kDosPathNotFound);  // the directory itself is gone
   if (scan.failure != 0) return Fail(scan.failure, kCriticalGeneralFailure);
   path.ReplaceLastPart(scan.found ? found : lower, partLength);
+  if (create) {
+    const int descriptor = OpenAgainWhenInterrupted(path.text, flags | O_CREAT | O_EXCL, 0666);
+    if (descriptor >= 0) return Opened(descriptor);
+    if (errno != EEXIST) return Fail(errno, kCriticalGeneralFailure);
+  }
   if (scan.found || create) {
-    const int descriptor = OpenAgainWhenInterrupted(path.text, flags | (create ? O_CREAT : 0), 0666);
+    const int descriptor = OpenAgainWhenInterrupted(path.text, flags, 0);
     if (descriptor >= 0) return Opened(descriptor);
     if (errno != ENOENT) return Fail(errno, kCriticalGeneralFailure);
   }
   return NotFound(path);
 }
 
+// ---------------------------------------------------------------- whole files
+// A file being made under a temporary name, and the name it takes at its close.
+struct Replacement {
+  int descriptor = -1;
+  bool written = false;  // a write was asked for: until then the file is empty, its pointer at 0
+  char temporary[kPathBytes];
+  char target[kPathBytes];
+};
+constexpr int kReplacementSlots = 2;
+Replacement gReplacements[kReplacementSlots];
+int gReplacementsOpen = 0;
+
+Replacement* FindReplacement(uint16_t handle) {
+  if (gReplacementsOpen == 0) return nullptr;
+  for (Replacement& replacement : gReplacements) {
+    if (replacement.descriptor >= 0 && replacement.descriptor == handle) return &replacement;
+  }
+  return nullptr;
+}
+
+// Whether a name that a create replaces is there, looked at without following
+// a symbolic link, with the access that a create of it in place would ask for
+// (reading and writing, which a pipe grants without waiting). A file that this
+// process may not open so (read-only, a directory) is refused as that create is,
+// though the move would replace it: a note that its owner protected stays.
+enum class NameState : uint8_t { Missing, Replaceable, Refused };
+NameState LookAtName(const char* name, int& failure) {
+  const int probe = OpenAgainWhenInterrupted(name, O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (probe >= 0) {
+    close(probe);
+    return NameState::Replaceable;
+  }
+  if (errno == ENOENT) return NameState::Missing;
+  if (errno == ELOOP || errno == ENXIO) return NameState::Replaceable;  // a symbolic link, a socket
+  failure = errno;
+  return NameState::Refused;
+}
+
+// The temporary name beside `target`: its directory, a dot, its own name, a
+// dot and eight hexadecimal digits.
+bool TemporaryName(const HostPath& target, uint32_t number, char (&out)[kPathBytes]) {
+  const size_t nameLength = target.length - target.partStart;
+  if (target.length + 1 + 1 + 8 + 1 > kPathBytes) return false;
+  memcpy(out, target.text, target.partStart);
+  size_t at = target.partStart;
+  out[at++] = '.';
+  memcpy(out + at, target.text + target.partStart, nameLength);
+  at += nameLength;
+  out[at++] = '.';
+  for (int shift = 28; shift >= 0; shift -= 4) out[at++] = "0123456789abcdef"[(number >> shift) & 0xF];
+  out[at] = 0;
+  return true;
+}
+
+// A starting number that differs between runs: where the stack and the
+// program lie, which the loader places anew for every process. The names are
+// made exclusively, so two runs that meet on a number (or a leftover of a run
+// that was killed) only make the next one take the next.
+uint32_t FirstTemporaryNumber(const void* onStack) {
+  const uintptr_t stack = reinterpret_cast<uintptr_t>(onStack);
+  const uintptr_t code = reinterpret_cast<uintptr_t>(&gReplacements);
+  return static_cast<uint32_t>((stack >> 4) ^ (stack >> 32) ^ (code >> 12) ^ (code >> 40));
+}
+
+void GiveUp(Replacement& replacement) {
+  replacement.descriptor = -1;
+  if (--gReplacementsOpen == 0) ReleaseEndingSignals();
+}
+
+// Where a file made whole will lie: the name resolved as an open resolves it,
+// so that an existing file keeps the case of its name. Answers 0 with the path
+// in `path`, or the failure.
+FileReply ResolveTarget(const char* dosName, HostPath& path) {
+  const char* part = nullptr;
+  size_t partLength = 0;
+  const uint8_t pathError = ResolveDirectories(dosName, path, part, partLength);
+  if (pathError != 0) return FailWithCode(pathError);
+  if (!path.Append(part, partLength)) return FailWithCode(kDosPathNotFound);
+  char lower[kPathBytes], given[kPathBytes];
+  LowerAndGiven(part, partLength, lower, given);
+  const char* const names[] = {lower, given};
+  int failure = 0;
+  for (const char* name : names) {
+    path.ReplaceLastPart(name, partLength);
+    const NameState state = LookAtName(path.text, failure);
+    if (state == NameState::Replaceable) return Succeed(0);
+    if (state == NameState::Refused) return Fail(failure, kCriticalGeneralFailure);
+  }
+  char found[256] = {};
+  const Scan scan = ScanDirectory(path, part, partLength, found);
+  if (scan.failure == ENOENT) return FailWithCode(kDosPathNotFound);  // the directory itself is gone
+  if (scan.failure != 0) return Fail(scan.failure, kCriticalGeneralFailure);
+  path.ReplaceLastPart(scan.found ? found : lower, partLength);
+  if (scan.found && LookAtName(path.text, failure) == NameState::Refused) return Fail(failure, kCriticalGeneralFailure);
+  return Succeed(0);
+}
+
+// A directory that this process may not write can take no temporary file, but
+// a file in it that it may write can still be written: emptied and written in
+// place, as DOS writes it (never through a symbolic link).
+FileReply CreateInPlace(const char* target) {
+  const int descriptor = OpenAgainWhenInterrupted(target, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (descriptor < 0) return Fail(errno, kCriticalGeneralFailure);
+  return Opened(descriptor);
+}
+
+// The create of a file made whole: its name resolved, then a new temporary
+// file beside it.
+FileReply CreateReplacement(const char* dosName) {
+  Replacement* replacement = nullptr;
+  for (Replacement& slot : gReplacements) {
+    if (slot.descriptor < 0) replacement = &slot;
+  }
+  if (replacement == nullptr) return Fail(EMFILE, kCriticalGeneralFailure);
+  HostPath path;
+  const FileReply target = ResolveTarget(dosName, path);
+  if (target.failed) return target;
+  memcpy(replacement->target, path.text, path.length + 1);
+
+  // From here until the file is in place or removed, a signal that would end
+  // the process waits, so the temporary file never stays behind.
+  if (gReplacementsOpen++ == 0) HoldEndingSignals();
+  uint32_t number = FirstTemporaryNumber(&path);
+  for (int attempt = 0;; ++attempt, ++number) {
+    if (!TemporaryName(path, number, replacement->temporary)) {
+      GiveUp(*replacement);
+      return FailWithCode(kDosPathNotFound);
+    }
+    const int descriptor =
+        OpenAgainWhenInterrupted(replacement->temporary, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor > 0xFFFF) {
+      close(descriptor);
+      unlink(replacement->temporary);
+      GiveUp(*replacement);
+      return Fail(EMFILE, kCriticalGeneralFailure);
+    }
+    if (descriptor >= 0) {
+      replacement->descriptor = descriptor;
+      replacement->written = false;
+      return Succeed(static_cast<uint32_t>(descriptor));
+    }
+    if (errno != EEXIST || attempt == 100) {
+      const int failure = errno;
+      GiveUp(*replacement);
+      if (failure == EACCES || failure == EPERM) return CreateInPlace(replacement->target);
+      return Fail(failure, kCriticalGeneralFailure);
+    }
+  }
+}
+
+// The close of a file made whole: closed, then moved over its name; removed
+// instead when the close fails or the run has failed. A failed move is the
+// close's failure.
+FileReply CloseReplacement(Replacement& replacement) {
+  int failure = 0;
+  if (close(replacement.descriptor) != 0 && errno != EINTR) failure = errno;
+  const bool keep = failure == 0 && !TranscriptHoldsText();
+  if (keep && rename(replacement.temporary, replacement.target) != 0) failure = errno;
+  if (!keep || failure != 0) unlink(replacement.temporary);
+  GiveUp(replacement);
+  if (failure != 0) return Fail(failure, kCriticalGeneralFailure);
+  return Succeed(0);
+}
+
+// The DOS name of the last open that found no file, and the access it asked
+// for: a create of that name right after it makes the missing file.
+struct MissingAfterOpen {
+  bool set = false;
+  int flags = 0;
+  char name[256];
+};
+MissingAfterOpen gMissing;
+
 }  // namespace
 
 FileReply CreateFile(const char* name, uint16_t attribute) {
   (void)attribute;  // a normal file; the host keeps no DOS attributes
-  return OpenResolved(name, O_RDWR | O_TRUNC, true);
+  const bool missing = gMissing.set && strcmp(gMissing.name, name) == 0;
+  gMissing.set = false;
+  if (missing) return OpenResolved(name, gMissing.flags, true);
+  return CreateReplacement(name);
 }
 
 FileReply OpenFile(const char* name, uint8_t accessCode) {
@@ -345,10 +543,21 @@ FileReply OpenFile(const char* name, uint8_t accessCode) {
     case 2: flags = O_RDWR; break;
     default: return FailWithCode(12);  // invalid access code
   }
-  return OpenResolved(name, flags, false);
+  // Not waiting: opening a pipe for writing would wait for a reader.
+  flags |= O_NONBLOCK;
+  const FileReply reply = OpenResolved(name, flags, false);
+  gMissing.set = false;
+  if (reply.failed && reply.errorCode == kDosFileNotFound) {
+    const size_t length = strnlen(name, sizeof gMissing.name);
+    gMissing.set = length < sizeof gMissing.name;
+    if (gMissing.set) memcpy(gMissing.name, name, length + 1);
+    gMissing.flags = flags;
+  }
+  return reply;
 }
 
 FileReply CloseFile(uint16_t handle) {
+  if (Replacement* replacement = FindReplacement(handle)) return CloseReplacement(*replacement);
   // A close interrupted by a signal has still released the descriptor (Linux
   // does so on every failure), so it is never made again.
   if (close(handle) != 0 && errno != EINTR) return Fail(errno, kCriticalGeneralFailure);
@@ -362,6 +571,7 @@ FileReply ReadFile(uint16_t handle, uint8_t* buffer, uint16_t countBytes) {
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN) break;  // a pipe or a terminal with nothing to read: its end, for now
       return Fail(errno, kCriticalReadFault);
     }
     delivered += static_cast<uint32_t>(got);
@@ -370,6 +580,7 @@ FileReply ReadFile(uint16_t handle, uint8_t* buffer, uint16_t countBytes) {
 }
 
 FileReply WriteFile(uint16_t handle, const uint8_t* bytes, uint16_t countBytes) {
+  if (Replacement* replacement = FindReplacement(handle)) replacement->written = true;
   uint32_t written = 0;
   while (written < countBytes) {
     const ssize_t put = write(handle, bytes + written, countBytes - written);
@@ -394,6 +605,10 @@ FileReply MoveFilePointer(uint16_t handle, uint8_t method, uint32_t distance) {
     case 2: offset = static_cast<int32_t>(distance); whence = SEEK_END; break;
     default: return FailWithCode(kDosInvalidFunction);
   }
+  // A file made whole is new and empty until its first write: a move by 0 puts
+  // its pointer where it is, at 0, and needs no call.
+  const Replacement* replacement = FindReplacement(handle);
+  if (replacement != nullptr && !replacement->written && distance == 0) return Succeed(0);
   const off_t position = lseek(handle, offset, whence);
   // A pipe or a terminal has no file pointer; DOS answers a move on a character
   // device with position 0, and so does this.

@@ -16,7 +16,9 @@ inline Handle const kInvalidHandle = reinterpret_cast<Handle>(static_cast<intptr
 constexpr Dword kGenericRead = 0x80000000u;
 constexpr Dword kGenericWrite = 0x40000000u;
 constexpr Dword kShareRead = 0x1, kShareWrite = 0x2;
-constexpr Dword kCreateAlways = 2, kOpenExisting = 3;
+constexpr Dword kCreateNew = 1, kCreateAlways = 2, kOpenExisting = 3;
+constexpr Dword kMoveReplaceExisting = 0x1;
+constexpr Dword kErrorFileNotFound = 2, kErrorFileExists = 80;
 constexpr Dword kAttributeNormal = 0x80;
 constexpr Dword kInvalidSetFilePointer = 0xFFFFFFFFu;
 constexpr Dword kStandardError = static_cast<Dword>(-12);
@@ -45,6 +47,8 @@ __declspec(dllimport) Bool WriteFile(Handle file, const void* bytes, Dword count
                                      void* overlapped);
 __declspec(dllimport) Dword SetFilePointer(Handle file, int32_t distanceLow, int32_t* distanceHigh, Dword method);
 __declspec(dllimport) Bool CloseHandle(Handle object);
+__declspec(dllimport) Bool MoveFileExA(const char* from, const char* to, Dword flags);
+__declspec(dllimport) Bool DeleteFileA(const char* name);
 __declspec(dllimport) Dword GetLastError();
 __declspec(dllimport) void SetLastError(Dword code);
 __declspec(dllimport) void GetLocalTime(SystemTime* time);

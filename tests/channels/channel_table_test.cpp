@@ -147,7 +147,8 @@ TEST_F(ChannelTableTest, CloseChannelReportsAFailedCloseAfterRemovingTheChannel)
   EXPECT_EQ(error, 51);
 }
 
-// A failure inside OpenChannel leaves the table as it was and gives its memory back.
+// A failure inside OpenChannel leaves the table as it was, gives its memory back
+// and closes the file it opened.
 TEST_F(ChannelTableTest, AFailedOpenLeavesTheTableAndMemoryAsTheyWere) {
   for (uint32_t failing : {1u, 2u, 3u}) {  // the create, then each file-pointer move
     sim::ResetPc();
@@ -158,8 +159,9 @@ TEST_F(ChannelTableTest, AFailedOpenLeavesTheTableAndMemoryAsTheyWere) {
       freeBefore = FreeStringMemoryBytes();
       const uint32_t base = static_cast<uint32_t>(sim::Pc().requests.size());
       sim::Pc().faults.push_back(sim::Fault{base + failing, sim::FaultKind::DosError, 5});
+      // The state at the last close, the shutdown's of the message file.
       sim::Pc().beforeRequest = [&](uint32_t) {
-        if (channelsAtShutdown >= 0 || sim::Pc().requests.back().function != 0x3E) return;
+        if (sim::Pc().requests.back().function != 0x3E) return;
         freeAtShutdown = FreeStringMemoryBytes();
         channelsAtShutdown = 0;
         for (Channel* c = OldestChannel(); c != nullptr; c = c->next) ++channelsAtShutdown;
@@ -169,6 +171,7 @@ TEST_F(ChannelTableTest, AFailedOpenLeavesTheTableAndMemoryAsTheyWere) {
     EXPECT_EQ(sim::Pc().exitCode, 75) << failing;
     EXPECT_EQ(channelsAtShutdown, 1) << failing;
     EXPECT_EQ(freeAtShutdown, freeBefore) << failing;
+    EXPECT_TRUE(sim::Pc().handles.empty()) << failing;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -35,6 +36,8 @@ struct FailureCase {
   int error;
   int place;
   Files after;
+  bool fullDisk = false;  // the folder is a small disk of its own, filled up
+  long fileSizeLimit = -1;
 };
 
 void PrintTo(const FailureCase& example, std::ostream* out) { *out << example.name; }
@@ -46,17 +49,27 @@ class FatalError : public ::testing::TestWithParam<FailureCase> {
 
 TEST_P(FatalError, EndsTheRun) {
   const FailureCase& example = GetParam();
+  std::optional<SmallDisk> disk;
+  if (example.fullDisk) {
+    if (geteuid() != 0) GTEST_SKIP() << "a disk of its own needs root";
+    disk.emplace(directory_.path());
+    ASSERT_TRUE(disk->mounted());
+  }
   MakeFiles(directory_.path(), example.before);
+  if (disk) disk->FillUp();
   for (const std::string& name : example.readOnly) {
     ASSERT_EQ(chmod((directory_ / name).c_str(), name == "." ? 0555 : 0444), 0);
   }
 
-  const RunResult result = RunHello(directory_.path(), RunOptions().At(example.clock));
+  const RunResult result =
+      RunHello(directory_.path(), RunOptions().At(example.clock).LimitFileSize(example.fileSizeLimit));
 
   EXPECT_EQ(result.exitCode, example.error);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, Message(example.error, example.place));
-  EXPECT_EQ(Holdings(directory_.path()), example.after);
+  Files after = Holdings(directory_.path());
+  if (disk) after.erase(SmallDisk::kFiller);
+  EXPECT_EQ(after, example.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,25 +82,29 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"MissingMessageInDirectoryThatMayNotBeWritten", "2026-12-22 10:00:30", {}, {"."}, 75, 27, {}},
         FailureCase{"NoteNotMadeInDirectoryThatMayNotBeWritten", "2026-12-22 10:00:30", {{"message", kRecords}},
                     {"."}, 75, 145, {{"message", kRecords}}},
-        FailureCase{"FullDiskAtNight", "2026-12-22 01:30:00", {{"message", kRecords}, {"hello.bb", "->/dev/full"}},
-                    {}, 61, 244, {{"message", kRecords}, {"hello.bb", "->/dev/full"}}},
-        FailureCase{"FullDiskInTheMorning", "2026-12-22 05:00:00",
-                    {{"message", kRecords}, {"hello.bb", "->/dev/full"}}, {}, 61, 315,
-                    {{"message", kRecords}, {"hello.bb", "->/dev/full"}}},
-        FailureCase{"FullDiskByDay", "2026-12-22 12:00:00", {{"message", kRecords}, {"hello.bb", "->/dev/full"}},
-                    {}, 61, 386, {{"message", kRecords}, {"hello.bb", "->/dev/full"}}},
-        FailureCase{"FullDiskInTheEvening", "2026-12-22 19:45:00",
-                    {{"message", kRecords}, {"hello.bb", "->/dev/full"}}, {}, 61, 457,
-                    {{"message", kRecords}, {"hello.bb", "->/dev/full"}}},
-        FailureCase{"FullDiskLateAtNight", "2026-12-22 23:59:59", {{"message", kRecords}, {"hello.bb", "->/dev/full"}},
-                    {}, 61, 244, {{"message", kRecords}, {"hello.bb", "->/dev/full"}}},
+        // A full disk keeps the earlier note; the write of the greeting fails.
+        FailureCase{"FullDiskAtNight", "2026-12-22 01:30:00", {{"message", kRecords}, {"hello.bb", kOldNote}},
+                    {}, 61, 244, {{"message", kRecords}, {"hello.bb", kOldNote}}, true},
+        FailureCase{"FullDiskInTheMorning", "2026-12-22 05:00:00", {{"message", kRecords}, {"hello.bb", kOldNote}},
+                    {}, 61, 315, {{"message", kRecords}, {"hello.bb", kOldNote}}, true},
+        FailureCase{"FullDiskByDay", "2026-12-22 12:00:00", {{"message", kRecords}, {"hello.bb", kOldNote}},
+                    {}, 61, 386, {{"message", kRecords}, {"hello.bb", kOldNote}}, true},
+        FailureCase{"FullDiskInTheEvening", "2026-12-22 19:45:00", {{"message", kRecords}, {"hello.bb", kOldNote}},
+                    {}, 61, 457, {{"message", kRecords}, {"hello.bb", kOldNote}}, true},
+        FailureCase{"FullDiskLateAtNight", "2026-12-22 23:59:59", {{"message", kRecords}}, {}, 61, 244,
+                    {{"message", kRecords}}, true},
         // A path through something that is not a directory is not found.
         FailureCase{"MessagePathThroughAFile", "2026-12-22 10:00:30",
                     {{"plain", "x"}, {"message", "->plain/message"}}, {}, 76, 27,
                     {{"plain", "x"}, {"message", "->plain/message"}}},
-        FailureCase{"NotePathThroughAFile", "2026-12-22 10:00:30",
-                    {{"plain", "x"}, {"message", kRecords}, {"hello.bb", "->plain/hello.bb"}}, {}, 76, 145,
-                    {{"plain", "x"}, {"message", kRecords}, {"hello.bb", "->plain/hello.bb"}}}),
+        // A message file that is a link to nothing is not found, and nothing is
+        // made where it leads.
+        FailureCase{"MessageLinkToNothing", "2026-12-22 10:00:30", {{"message", "->gone"}}, {}, 53, 27,
+                    {{"message", "->gone"}}},
+        // A file-size limit is a full disk: the record's write is cut short.
+        FailureCase{"NoteBeyondTheFileSizeLimit", "2026-12-22 10:00:30",
+                    {{"message", kRecords}, {"hello.bb", kOldNote}}, {}, 61, 472,
+                    {{"message", kRecords}, {"hello.bb", kOldNote}}, false, 50}),
     [](const ::testing::TestParamInfo<FailureCase>& test) { return std::string(test.param.name); });
 
 // A path through a directory that does not exist is "path not found" (76) as

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <unistd.h>
@@ -53,5 +54,33 @@ inline void MakeSparseMessage(const std::filesystem::path& directory, off_t leng
   }
   close(file);
 }
+
+// A disk of a few pages mounted on a folder, which a file then fills up (as
+// root; the fault sweep gives its runs ENOSPC from their writes as well).
+class SmallDisk {
+ public:
+  static constexpr const char* kFiller = "filler";  // the file that fills it
+  explicit SmallDisk(const std::filesystem::path& folder) : folder_(folder) {
+    mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k,mode=0777") == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+  void FillUp() const {
+    const int file = open((folder_ / kFiller).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(file, 0);
+    const std::string block(4096, 'f');
+    while (write(file, block.data(), block.size()) > 0) {
+    }
+    close(file);
+  }
+
+ private:
+  std::filesystem::path folder_;
+  bool mounted_ = false;
+};
 
 }  // namespace e2e

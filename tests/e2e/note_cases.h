@@ -9,6 +9,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/note_model.h"
@@ -120,6 +121,26 @@ inline const std::vector<NameCase> kNameCases = {
     NameCase{"MESSAGE", nullptr, {"MESSAGE", "hello.bb"}, "hello.bb"},
     NameCase{"Message", "HELLO.BB", {"HELLO.BB", "Message"}, "HELLO.BB"},
     NameCase{"message", "Hello.Bb", {"Hello.Bb", "message"}, "Hello.Bb"},
+};
+
+// What stands at the note's name before a run: the note replaces it whole, a
+// symbolic link included (never written through), and the other files stay as
+// they were. `others` are in the folder beside the message file.
+struct ReplaceCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> others;  // name -> contents ("->" target for a link)
+  bool linuxOnly = false;  // wine answers "path not found" for such a link
+};
+
+inline void PrintTo(const ReplaceCase& example, std::ostream* out) { *out << example.name; }
+
+inline const std::vector<ReplaceCase> kReplaceCases = {
+    ReplaceCase{"OldNote", {{"hello.bb", "an old note\r\n"}}},
+    ReplaceCase{"LinkToAFileBeside", {{"other", "kept\r\n"}, {"hello.bb", "->other"}}},
+    ReplaceCase{"LinkToNothing", {{"hello.bb", "->gone"}}},
+    ReplaceCase{"LinkThroughAFile", {{"plain", "x"}, {"hello.bb", "->plain/hello.bb"}}, true},
+    // A temporary file that a killed run left: not in the way, and not touched.
+    ReplaceCase{"LeftoverOfAKilledRun", {{".hello.bb.00000000", "GOOD"}, {"hello.bb", "an old note\r\n"}}},
 };
 
 // Settings of the environment, which change nothing in the note.

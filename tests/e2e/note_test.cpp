@@ -161,6 +161,35 @@ TEST_P(NoteBySetting, IsTheSame) {
 
 INSTANTIATE_TEST_SUITE_P(Settings, NoteBySetting, ::testing::ValuesIn(kSettings));
 
+class NoteReplacing : public HelloRun, public ::testing::WithParamInterface<ReplaceCase> {};
+
+// The note replaces what stood at its name, and nothing else changes.
+TEST_P(NoteReplacing, LeavesTheNoteAndTheOthersAsTheyWere) {
+  const Moment moment{16, 45, 0, 0};
+  const std::string message = Records(4);
+  Files before{{"message", message}};
+  for (const auto& [name, contents] : GetParam().others) before[name] = contents;
+  MakeFiles(directory_.path(), before);
+  ExpectQuietSuccess(RunHello(directory_.path(), RunOptions().At(moment.Clock())));
+  Files expected = before;
+  expected["hello.bb"] = ExpectedNote(message, moment);
+  EXPECT_EQ(Holdings(directory_.path()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NoteReplacing, ::testing::ValuesIn(kReplaceCases),
+    [](const ::testing::TestParamInfo<ReplaceCase>& test) { return std::string(test.param.name); });
+
+// A message file that is a pipe, with or without a writer, never makes the run
+// wait: nothing to read is the end of the file, the empty-file rule.
+TEST_F(HelloRun, AMessageFileThatIsAPipeIsReadWithoutWaiting) {
+  const Moment moment{12, 0, 0, 0};
+  ASSERT_EQ(mkfifo((directory_ / "message").c_str(), 0666), 0);
+  ExpectQuietSuccess(RunHello(directory_.path(), RunOptions().At(moment.Clock())));
+  EXPECT_EQ(ReadFile(directory_ / "hello.bb"), ExpectedNote("", moment));
+  EXPECT_EQ(std::filesystem::status(directory_ / "message").type(), std::filesystem::file_type::fifo);
+}
+
 // A directory that may not be written: an existing note is still replaced.
 TEST_F(HelloRun, OldNoteReplacedInDirectoryThatMayNotBeWritten) {
   const Moment moment{11, 11, 11, 0};

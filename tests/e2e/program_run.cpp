@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,12 +39,15 @@ bool RunningAsRoot() { return geteuid() == 0; }
 }
 
 // Every entry below `directory` and the directory itself, to the unprivileged
-// user; symbolic links themselves, never what they point to.
+// user; symbolic links themselves, never what they point to. An entry that a
+// run beside this one removes meanwhile (its temporary note) needs nothing.
 void HandOver(const fs::path& directory) {
   if (!RunningAsRoot()) return;
   if (lchown(directory.c_str(), kUnprivilegedId, kUnprivilegedId) != 0) Fail("lchown " + directory.string());
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory)) {
-    if (lchown(entry.path().c_str(), kUnprivilegedId, kUnprivilegedId) != 0) Fail("lchown " + entry.path().string());
+    if (lchown(entry.path().c_str(), kUnprivilegedId, kUnprivilegedId) != 0 && errno != ENOENT) {
+      Fail("lchown " + entry.path().string());
+    }
   }
 }
 
@@ -181,6 +185,10 @@ Running StartHello(const fs::path& directory, const RunOptions& options) {
     // Entered before the user changes, so the directory's path need not be within
     // the user's reach; only the directory itself counts.
     if (chdir(workDirectory.c_str()) != 0) _exit(126);
+    if (options.fileSizeLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     // Files of an earlier process of this number would make libfaketime fail.
     RemoveFakeTimeFiles(getpid());
     if (dropPrivileges) {

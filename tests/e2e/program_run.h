@@ -27,6 +27,7 @@ struct RunOptions {
   std::string clock = "2026-12-22 10:00:30";  // local time, frozen (TZ=UTC)
   TerminalMode terminal = TerminalMode::None;
   std::vector<std::string> extraEnvironment;  // NAME=value
+  long fileSizeLimit = -1;                     // bytes (RLIMIT_FSIZE); -1: as the suite's own
 
   RunOptions& At(std::string localTime) {
     clock = std::move(localTime);
@@ -34,6 +35,10 @@ struct RunOptions {
   }
   RunOptions& On(TerminalMode mode) {
     terminal = mode;
+    return *this;
+  }
+  RunOptions& LimitFileSize(long bytes) {
+    fileSizeLimit = bytes;
     return *this;
   }
   RunOptions& With(std::string setting) {

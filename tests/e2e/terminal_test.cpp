@@ -81,9 +81,9 @@ void Pause(long milliseconds) {
 uint64_t Bit(int signal) { return uint64_t{1} << (signal - 1); }
 
 // The break keys during a run are absorbed. Made deterministic by a lease that
-// the test holds on the old note: the program waits in the open that replaces
-// it, the signals arrive there, then the lease is given up and the run must go
-// on to its normal end.
+// the test holds on the old note: the program waits in its open of the old
+// note before replacing it, the signals arrive there, then the lease is given up
+// and the run must go on to its normal end.
 TEST_F(Terminal, BreakDuringTheRunIsAbsorbed) {
   constexpr long kOpenAtCall = 257;  // x86-64
   WriteFile(directory_ / "message", kMessage);
@@ -99,7 +99,7 @@ TEST_F(Terminal, BreakDuringTheRunIsAbsorbed) {
     waiting = WaitingSystemCall(running.pid) == kOpenAtCall;
     if (!waiting) Pause(5);
   }
-  EXPECT_TRUE(waiting) << "the program never waited to replace the note";
+  EXPECT_TRUE(waiting) << "the program never waited at the old note";
   EXPECT_EQ(StatusMask(running.pid, "SigCgt") & (Bit(SIGINT) | Bit(SIGQUIT)), Bit(SIGINT) | Bit(SIGQUIT))
       << "the break keys must be caught during the run";
   EXPECT_EQ(kill(running.pid, SIGINT), 0);

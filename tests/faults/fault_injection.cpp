@@ -17,6 +17,10 @@
 //                   the run made that call
 //   FAULT_CLOCK     seconds since 1970: what every CLOCK_REALTIME reading of the
 //                   program gives
+// and, apart from the failures, to end the run at a chosen moment:
+//   SIGNAL_FUNCTION the function before whose Nth call a signal is raised
+//   SIGNAL_CALL     that N, from 1, counted apart from FAULT_CALL
+//   SIGNAL_NUMBER   the signal raised (SIGTERM, SIGKILL, ...), at the process
 // A failed close still releases its descriptor, as Linux's does.
 #undef _FORTIFY_SOURCE
 
@@ -27,6 +31,7 @@
 #include <signal.h>
 #include <stdarg.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -38,11 +43,11 @@ namespace {
 
 enum Function : uint8_t {
   kOpen, kRead, kWrite, kLseek, kClose, kOpendir, kReaddir, kClosedir, kReadlink, kAccess,
-  kClockGettime, kLocaltimeR, kSigaction, kFunctionCount,
+  kClockGettime, kLocaltimeR, kSigaction, kRename, kFunctionCount,
 };
 constexpr const char* kNames[kFunctionCount] = {
     "open", "read", "write", "lseek", "close", "opendir", "readdir", "closedir", "readlink", "access",
-    "clock_gettime", "localtime_r", "sigaction",
+    "clock_gettime", "localtime_r", "sigaction", "rename",
 };
 
 struct CodeRange {
@@ -63,6 +68,13 @@ struct Settings {
   unsigned long calls[kFunctionCount] = {};
 };
 Settings gSettings;
+
+int FunctionNamed(const char* name) {
+  for (int function = 0; function < kFunctionCount; ++function) {
+    if (strcmp(name, kNames[function]) == 0) return function;
+  }
+  return -1;
+}
 
 template <typename Pointer>
 Pointer Next(const char* name) {
@@ -91,13 +103,39 @@ int NoteProgram(dl_phdr_info* info, size_t, void*) {
   return 1;  // the program alone
 }
 
+// ------------------------------------------------------------ a signal at a call
+// Ending the run from outside at a chosen moment: just before the program's
+// Nth call of one function, the process sends itself a signal.
+struct SignalSettings {
+  int function = -1;
+  unsigned long call = 0;
+  int number = 0;
+  unsigned long calls[kFunctionCount] = {};
+};
+SignalSettings gSignal;
+
+void ReadSignalSettings() {
+  if (const char* name = getenv("SIGNAL_FUNCTION")) gSignal.function = FunctionNamed(name);
+  if (const char* call = getenv("SIGNAL_CALL")) gSignal.call = strtoul(call, nullptr, 10);
+  if (const char* number = getenv("SIGNAL_NUMBER")) gSignal.number = static_cast<int>(strtol(number, nullptr, 10));
+}
+
+bool FromProgram(const void* returnAddress);
+
+// Counts a call of the program for the signal and raises it at the chosen one.
+void SignalBeforeCall(Function function, const void* returnAddress) {
+  if (gSignal.function < 0 || !FromProgram(returnAddress)) return;
+  if (function != gSignal.function || ++gSignal.calls[function] != gSignal.call) return;
+  if (gSettings.mark != nullptr) {
+    const int descriptor = RealOpen()(gSettings.mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor >= 0) RealClose()(descriptor);
+  }
+  kill(getpid(), gSignal.number);
+}
+
 __attribute__((constructor)) void ReadSettings() {
   dl_iterate_phdr(NoteProgram, nullptr);
-  if (const char* name = getenv("FAULT_FUNCTION")) {
-    for (int function = 0; function < kFunctionCount; ++function) {
-      if (strcmp(name, kNames[function]) == 0) gSettings.function = function;
-    }
-  }
+  if (const char* name = getenv("FAULT_FUNCTION")) gSettings.function = FunctionNamed(name);
   if (const char* call = getenv("FAULT_CALL")) gSettings.call = strtoul(call, nullptr, 10);
   if (const char* value = getenv("FAULT_ERRNO")) gSettings.errnoValue = static_cast<int>(strtol(value, nullptr, 10));
   gSettings.mark = getenv("FAULT_MARK");
@@ -105,6 +143,7 @@ __attribute__((constructor)) void ReadSettings() {
     gSettings.clockFixed = true;
     gSettings.clockSeconds = static_cast<time_t>(strtoll(seconds, nullptr, 10));
   }
+  ReadSignalSettings();
   RealOpen();
   RealClose();
   gSettings.ready = true;
@@ -131,6 +170,7 @@ bool FromProgram(const void* returnAddress) {
 // Counts a call of the program and answers whether it is the one to fail; when
 // it is, errno is set and the mark made.
 bool Fails(Function function, const void* returnAddress) {
+  SignalBeforeCall(function, returnAddress);
   if (!FromProgram(returnAddress)) return false;
   const unsigned long call = ++gSettings.calls[function];
   if (function != gSettings.function || call != gSettings.call) return false;
@@ -238,6 +278,12 @@ int sigaction(int number, const struct sigaction* action, struct sigaction* old)
   static const auto real = Next<int (*)(int, const struct sigaction*, struct sigaction*)>("sigaction");
   if (Fails(kSigaction, __builtin_return_address(0))) return -1;
   return real(number, action, old);
+}
+
+int rename(const char* from, const char* to) {
+  static const auto real = Next<int (*)(const char*, const char*)>("rename");
+  if (Fails(kRename, __builtin_return_address(0))) return -1;
+  return real(from, to);
 }
 
 }  // extern "C"

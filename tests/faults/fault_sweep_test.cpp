@@ -3,9 +3,9 @@
 // give, and each call N of a run, one run in which the Nth call fails with that
 // errno. Every run must end as the translation tables say (exit code, message
 // and place), never crash or hang, and leave the folder as a run that failed
-// there may leave it: the message file never changed, the note untouched before
-// it is created and afterwards holding exactly the bytes written before the
-// failure. An interrupted call is made again and leaves no trace.
+// there may leave it: the message file never changed, the note as it was (a
+// failed run keeps the earlier note, or none) and no temporary file behind. An
+// interrupted call is made again and leaves no trace.
 //
 // The faults come from a preloaded library of our own (fault_injection.cpp),
 // which also fixes the clock, so that every run that succeeds writes the same
@@ -80,6 +80,8 @@ constexpr int kCriticalNumbers[16] = {70, 57, 71, 51, 72, 51, 72, 72, 72, 27, 72
 
 constexpr int kDiskFull = 61;
 constexpr int kPathNotFound = 76;
+constexpr int kFileNotFound = 53;
+constexpr int kDeviceFault = 57;
 
 // The functions, each with the errnos that it can give. ENOENT from open is how
 // a missing file shows, and the folders below have those for real.
@@ -102,6 +104,7 @@ const FunctionRow kFunctions[] = {
     {"clock_gettime", {EFAULT, EINVAL}},
     {"localtime_r", {EOVERFLOW}},
     {"sigaction", {EFAULT, EINVAL}},
+    {"rename", {EACCES, EBUSY, EIO, EISDIR, ENOSPC, EPERM, EROFS, EXDEV}},
 };
 
 // The error number that a failure of `function` with `errnoValue` raises.
@@ -112,6 +115,8 @@ int ErrorNumber(const std::string& function, int errnoValue) {
   if ((function == "opendir" || function == "readdir") && errnoValue == ENOENT) return kPathNotFound;
   // A link whose target's folder cannot be looked at leads nowhere.
   if (function == "access") return kPathNotFound;
+  // A clock that cannot be read is a fault of its device.
+  if (function == "clock_gettime" || function == "localtime_r") return kDeviceFault;
   if (errnoValue == EIO) {
     const int code = function == "read" ? kCriticalReadFault : function == "write" ? kCriticalWriteFault
                                                                                     : kCriticalGeneralFailure;
@@ -127,19 +132,34 @@ enum class Effect {
   Unchanged,  // exactly what the run without a fault gives
   SomeNote,   // a complete note, perhaps with another greeting or record
   Fails,      // the fatal error of ErrorNumber at one of the function's places
+  // Either the run without a fault or Fails: an open of the note's name that
+  // finds a link or a pipe (the move replaces either), a temporary name taken
+  // already (the next is made) or a folder that takes no temporary file (the
+  // note is written in place) leave the run as it was; the same errno from the
+  // other opens fails. The note may then take the name in another case (the
+  // open of that name seemed to find a link). A missing message file that
+  // turns up while it is made exclusively but cannot be opened is not found,
+  // and a note that is a link is never written in place (path not found).
+  UnchangedOrFails,
 };
 
-Effect EffectOf(const std::string& function, int errnoValue, unsigned long call) {
+Effect EffectOf(const std::string& function, int errnoValue, unsigned long call, unsigned long noteClose) {
   if (errnoValue == EINTR) return Effect::Unchanged;  // made again
   // readlink only tells "file not found" from "path not found", and the links
   // below lead to folders that exist; a listing that cannot be closed is over;
   // the break keys are only caught during the run.
   if (function == "readlink" || function == "closedir" || function == "sigaction") return Effect::Unchanged;
-  // The message file, closed first, is never written: its close is not reported.
-  if (function == "close" && call == 1) return Effect::Unchanged;
-  // A clock that cannot be read, and a file pointer that a pipe lacks (position 0).
-  if (function == "clock_gettime" || function == "localtime_r") return Effect::SomeNote;
+  // The message file is never written, and a look at the note's name writes
+  // nothing: their closes are not reported; the note's, the last, is.
+  if (function == "close" && call != noteClose) return Effect::Unchanged;
+  // A file pointer that a pipe lacks (position 0), and a pipe with nothing to
+  // read, which reads as the end of the file.
   if (function == "lseek" && errnoValue == ESPIPE) return Effect::SomeNote;
+  if (function == "read" && errnoValue == EAGAIN) return Effect::SomeNote;
+  if (function == "open" && (errnoValue == ELOOP || errnoValue == ENXIO || errnoValue == EEXIST ||
+                             errnoValue == EACCES || errnoValue == EPERM)) {
+    return Effect::UnchangedOrFails;
+  }
   return Effect::Fails;
 }
 
@@ -155,25 +175,14 @@ const std::map<std::string, std::set<int>> kPlaces = {
     {"read", {kReadRecord}},
     {"write", {457, 459, 472, 474, 487, 489}},
     {"close", {kCloseNote}},
+    {"rename", {kCloseNote}},
+    {"clock_gettime", {148, 156}},
+    {"localtime_r", {148}},
 };
 
 constexpr const char* kGreetings[] = {"GOOD NIGHT ! :", "GOOD MORNING ! :", "GOOD DAY ! :", "GOOD EVENING ! :"};
 constexpr long long kEvening = 1797957930;  // 2026-12-22 16:45:30 UTC
 constexpr const char* kEveningGreeting = "GOOD EVENING ! :";
-
-// How many bytes of the note are written before the write at `place` begins:
-// the greeting line, the record line, the closing line, each text then its end.
-size_t WrittenBefore(int place, size_t greetingBytes) {
-  const std::map<int, size_t> starts = {
-      {457, 0},
-      {459, greetingBytes},
-      {472, greetingBytes + 2},
-      {474, greetingBytes + 2 + 80},
-      {487, greetingBytes + 2 + 80 + 2},
-      {489, greetingBytes + 2 + 80 + 2 + 1},
-  };
-  return starts.at(place);
-}
 
 // ------------------------------------------------------------ folders
 // A folder's holdings by relative path: a file's bytes, "->target" for a
@@ -194,16 +203,25 @@ struct Folder {
 
 const Folder kFolders[] = {
     {"Records", {{"message", kRecords}}, kThreeRecords, {"readlink", "access"}},
-    // Found by a scan of the folder; the old note is emptied and rewritten.
+    // Found by a scan of the folder; the old note is replaced.
     {"MixedCaseNameAndOldNote",
      {{"Message", kRecords}, {kNote, "an old note\r\n"}},
      kThreeRecords,
      {"readlink", "access"}},
     // Both files are created.
     {"Empty", {}, kZeroRecord, {"access"}},
-    // The message file is made where its link leads.
-    {"LinkToMissingMessage", {{"message", "->box/gone"}, {"box", "/"}}, kZeroRecord, {}},
+    // The note is a link to a file elsewhere: the link is replaced, the file
+    // it leads to stays as it was.
+    {"LinkedNote", {{"message", kRecords}, {kNote, "->box/note"}, {"box", "/"}, {"box/note", "kept\r\n"}},
+     kThreeRecords, {"readlink", "access", "opendir", "readdir", "closedir"}},
 };
+
+// Which close is the note's: the last, after the message file's and, when the
+// note exists as a file, the close of the look at its name.
+unsigned long NoteClose(const Folder& folder) {
+  const auto note = folder.before.find(kNote);
+  return note != folder.before.end() && note->second.rfind("->", 0) != 0 ? 3 : 2;
+}
 
 std::string ReadBytes(const fs::path& path) {
   std::string bytes;
@@ -287,10 +305,17 @@ class Scratch {
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
 
-  Outcome Run(const Holdings& before, const std::optional<Fault>& fault) const {
+  // A run in a folder made afresh from `before`.
+  Outcome Run(const Holdings& before, const std::optional<Fault>& fault,
+              const std::vector<std::string>& settings = {}) const {
+    Make(root_ / "folder", before);
+    return RunAgain(fault, settings);
+  }
+
+  // A run in the folder as the last run left it.
+  Outcome RunAgain(const std::optional<Fault>& fault, const std::vector<std::string>& settings = {}) const {
     const fs::path folder = root_ / "folder";
     const fs::path mark = root_ / "mark", out = root_ / "out", err = root_ / "err";
-    Make(folder, before);
     fs::remove(mark);
 
     std::vector<std::string> environment = {
@@ -305,6 +330,7 @@ class Scratch {
       environment.push_back("FAULT_CALL=" + std::to_string(fault->call));
       environment.push_back("FAULT_ERRNO=" + std::to_string(fault->errnoValue));
     }
+    environment.insert(environment.end(), settings.begin(), settings.end());
     std::vector<char*> pointers;
     for (std::string& entry : environment) pointers.push_back(entry.data());
     pointers.push_back(nullptr);
@@ -383,21 +409,20 @@ void ExpectOthersLeftRightly(const Folder& folder, const Outcome& normal, const 
   }
 }
 
-// The note after a fatal error at `place`.
-void ExpectNoteAfterFailure(const Folder& folder, const std::string& normalNote, const Outcome& run, int place,
-                            const std::string& what) {
-  const std::optional<std::string> note = NoteIn(run.after);
-  const std::optional<std::string> old = NoteIn(folder.before);
-  if (place < kCreateNote) {
-    EXPECT_EQ(note, old) << what << ": the note was touched before it was created";
-  } else if (place == kCreateNote) {
-    EXPECT_TRUE(note == old || note == std::string()) << what << ": the note while it was created";
-  } else if (place == kCloseNote) {
-    EXPECT_EQ(note, normalNote) << what << ": the note that failed to close";
-  } else {
-    const size_t written = WrittenBefore(place, std::string(kEveningGreeting).size());
-    EXPECT_EQ(note, normalNote.substr(0, written)) << what << ": the bytes written before the failure";
+// The note after a fatal error at `place`: the earlier one, whatever had been
+// written of the new one.
+void ExpectNoteAfterFailure(const Folder& folder, const Outcome& run, int place, const std::string& what) {
+  EXPECT_EQ(NoteIn(run.after), NoteIn(folder.before)) << what << ": the earlier note after a failure at " << place;
+}
+
+Holdings NamesInLowerCase(const Holdings& holdings) {
+  Holdings lower;
+  for (const auto& [name, contents] : holdings) {
+    std::string folded = name;
+    for (char& c : folded) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    lower[folded] = contents;
   }
+  return lower;
 }
 
 void ExpectOutcome(const Folder& folder, const Outcome& normal, const Fault& fault, const Outcome& run,
@@ -405,22 +430,33 @@ void ExpectOutcome(const Folder& folder, const Outcome& normal, const Fault& fau
   const std::string what = std::string(folder.name) + ", " + Describe(fault);
   ASSERT_EQ(run.signal, 0) << what << ": ended by signal " << run.signal << (run.signal == SIGALRM ? " (hung)" : "");
   EXPECT_EQ(run.out, "") << what;
-  switch (EffectOf(fault.function, fault.errnoValue, fault.call)) {
+  Effect effect = EffectOf(fault.function, fault.errnoValue, fault.call, NoteClose(folder));
+  const bool anyCase = effect == Effect::UnchangedOrFails;
+  if (effect == Effect::UnchangedOrFails) effect = run.exitCode == 0 ? Effect::Unchanged : Effect::Fails;
+  switch (effect) {
+    case Effect::UnchangedOrFails:
     case Effect::Unchanged:
       EXPECT_EQ(run.exitCode, normal.exitCode) << what;
       EXPECT_EQ(run.err, normal.err) << what;
-      EXPECT_EQ(run.after, normal.after) << what;
+      EXPECT_EQ(anyCase ? NamesInLowerCase(run.after) : run.after, anyCase ? NamesInLowerCase(normal.after) : normal.after)
+          << what;
       return;
     case Effect::SomeNote: {
       EXPECT_EQ(run.exitCode, 0) << what;
       EXPECT_EQ(run.err, "") << what;
       const std::optional<std::string> note = NoteIn(run.after);
-      EXPECT_TRUE(note && IsCompleteNote(*note, folder.records)) << what << ": " << note.value_or("no note");
+      EXPECT_TRUE(note && (IsCompleteNote(*note, folder.records) || IsCompleteNote(*note, kZeroRecord)))
+          << what << ": " << note.value_or("no note");
       ExpectOthersLeftRightly(folder, normal, run, what);
       return;
     }
     case Effect::Fails: {
-      const int number = ErrorNumber(fault.function, fault.errnoValue);
+      const bool turnedUp = fault.function == "open" && fault.errnoValue == EEXIST && run.exitCode == kFileNotFound;
+      const bool linkInPlace = fault.function == "open" && (fault.errnoValue == EACCES || fault.errnoValue == EPERM) &&
+                               run.exitCode == kPathNotFound;
+      const int number = turnedUp      ? kFileNotFound
+                         : linkInPlace ? kPathNotFound
+                                       : ErrorNumber(fault.function, fault.errnoValue);
       EXPECT_EQ(run.exitCode, number) << what << ": " << run.err;
       int shown = -1, place = -1;
       sscanf(run.err.c_str(), "\nError %d  at pgm-ctr: %d", &shown, &place);
@@ -431,7 +467,7 @@ void ExpectOutcome(const Folder& folder, const Outcome& normal, const Fault& fau
       EXPECT_GE(place, lastPlace) << what;
       lastPlace = place;
       ExpectOthersLeftRightly(folder, normal, run, what);
-      ExpectNoteAfterFailure(folder, NoteIn(normal.after).value_or(""), run, place, what);
+      ExpectNoteAfterFailure(folder, run, place, what);
       return;
     }
   }
@@ -498,6 +534,99 @@ INSTANTIATE_TEST_SUITE_P(Calls, FaultSweep, ::testing::ValuesIn(AllCases()),
                              if (c != '_' && !isalnum(static_cast<unsigned char>(c))) c = '_';
                            }
                            return name;
+                         });
+
+// ------------------------------------------------------------ the crash sweep
+// The run ended from outside at every call in turn: just before the Nth call
+// of each function, the process gets a signal. Whatever the moment, the folder
+// holds the earlier note or the new one, whole, and the message file as it was.
+// A signal that can be caught leaves nothing else behind (it waits while the
+// note is made, and the process still ends by it); SIGKILL may leave a
+// temporary file, and a later run is not hindered by it.
+struct CrashCase {
+  const Folder* folder;
+  int signal;
+};
+
+void PrintTo(const CrashCase& crash, std::ostream* out) { *out << crash.folder->name << ", " << crash.signal; }
+
+class CrashSweep : public ::testing::TestWithParam<CrashCase> {};
+
+bool IsTemporaryName(const std::string& name) { return name.rfind(".hello.bb.", 0) == 0; }
+
+// The run's folder, but for temporary files; answers how many there were.
+size_t WithoutTemporaryFiles(Holdings& holdings) {
+  size_t removed = 0;
+  for (auto entry = holdings.begin(); entry != holdings.end();) {
+    if (IsTemporaryName(entry->first)) {
+      entry = holdings.erase(entry);
+      ++removed;
+    } else {
+      ++entry;
+    }
+  }
+  return removed;
+}
+
+TEST_P(CrashSweep, EveryMomentLeavesAWholeNote) {
+  const Folder& folder = *GetParam().folder;
+  const int signal = GetParam().signal;
+  Scratch scratch;
+  const Outcome normal = scratch.Run(folder.before, std::nullopt);
+  ASSERT_EQ(normal.exitCode, 0) << normal.err;
+  const std::optional<std::string> oldNote = NoteIn(folder.before);
+  const std::optional<std::string> newNote = NoteIn(normal.after);
+
+  int moments = 0;
+  for (const char* function : {"open", "read", "lseek", "write", "close", "rename"}) {
+    for (unsigned long call = 1;; ++call) {
+      ASSERT_LT(call, 100u) << "the calls never end";
+      const std::vector<std::string> settings = {std::string("SIGNAL_FUNCTION=") + function,
+                                                 "SIGNAL_CALL=" + std::to_string(call),
+                                                 "SIGNAL_NUMBER=" + std::to_string(signal)};
+      Outcome run = scratch.Run(folder.before, std::nullopt, settings);
+      if (!run.faultGiven) break;
+      ++moments;
+      const std::string what = std::string(function) + " call " + std::to_string(call);
+      EXPECT_EQ(run.signal, signal) << what << ": exit " << run.exitCode << " " << run.err;
+      const size_t leftovers = WithoutTemporaryFiles(run.after);
+      if (signal != SIGKILL) {
+        EXPECT_EQ(leftovers, 0u) << what << ": a temporary file stayed";
+      }
+      const std::optional<std::string> note = NoteIn(run.after);
+      EXPECT_TRUE(note == oldNote || note == newNote) << what << ": " << note.value_or("no note");
+      // The other files as they were, or (a missing message file made) as the
+      // run without a signal leaves them.
+      Holdings others = run.after, othersBefore = folder.before, othersAfter = normal.after;
+      others.erase(kNote);
+      othersBefore.erase(kNote);
+      othersAfter.erase(kNote);
+      EXPECT_TRUE(others == othersAfter || (note == oldNote && others == othersBefore)) << what;
+      if (signal == SIGKILL) {
+        // A later run in the folder as the killed one left it.
+        Outcome later = scratch.RunAgain(std::nullopt);
+        EXPECT_EQ(later.exitCode, 0) << what << ": the run after: " << later.err;
+        WithoutTemporaryFiles(later.after);
+        EXPECT_EQ(later.after, normal.after) << what << ": the run after";
+      }
+      if (HasFailure()) return;
+    }
+  }
+  EXPECT_GT(moments, 10);
+  RecordProperty("moments", moments);
+}
+
+std::vector<CrashCase> AllCrashes() {
+  std::vector<CrashCase> crashes;
+  for (const Folder& folder : kFolders) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGKILL}) crashes.push_back(CrashCase{&folder, signal});
+  }
+  return crashes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CrashSweep, ::testing::ValuesIn(AllCrashes()),
+                         [](const ::testing::TestParamInfo<CrashCase>& test) {
+                           return std::string(test.param.folder->name) + "_" + sigabbrev_np(test.param.signal);
                          });
 
 }  // namespace

@@ -146,13 +146,11 @@ TEST_F(MainSequenceTest, EveryRequestFailingWithEveryCodeEndsAsTheTablesSay) {
         } else {
           EXPECT_EQ(FileText("HELLO.BB"), NoteUpTo(index)) << what;
         }
-        // Every channel is closed at the end. A file whose pointer could not be placed
-        // while it was being opened never became a channel, and a greeting file whose
-        // close failed is no channel any more: DOS closes their handles when the
-        // process ends.
-        const bool placing = index == 1 || index == 2 || index == 9 || index == 10;
+        // Every file is closed at the end, a file whose pointer could not be placed
+        // while it was being opened included. A greeting file whose close failed is
+        // no channel any more: DOS closes its handle when the process ends.
         const bool closing = row.function == 0x3E;
-        EXPECT_EQ(sim::Pc().handles.size(), placing || closing ? 1u : 0u) << what;
+        EXPECT_EQ(sim::Pc().handles.size(), closing ? 1u : 0u) << what;
         if (closing) {
           EXPECT_EQ(sim::CountRequests(0x3E), 2u) << what;  // no second try at the close
         }

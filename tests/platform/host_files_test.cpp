@@ -8,13 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "channels/file_service.h"
+#include "platform/common/display_transcript.h"
 #include "platform/platform.h"
 
 namespace {
@@ -184,14 +188,109 @@ TEST_F(HostFilesTest, CreatedFilesGetLowerCaseNamesAndExistingOnesAreEmptied) {
 }
 
 TEST_F(HostFilesTest, AWriteTheDiskCannotTakeIsAShortWrite) {
-  ASSERT_EQ(symlink("/dev/full", "hello.bb"), 0);
-  const platform::FileReply reply = platform::CreateFile("HELLO.BB", 0);
+  // A file-size limit of 2 bytes takes the first two; the process is not ended
+  // by SIGXFSZ.
+  const int written = InChild([] {
+    const platform::FileReply reply = platform::CreateFile("HELLO.BB", 0);
+    if (reply.failed) return 100;
+    const rlimit limit{2, 2};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 101;
+    const uint8_t bytes[] = {'G', 'O', 'O', 'D'};
+    const platform::FileReply put = platform::WriteFile(static_cast<uint16_t>(reply.value), bytes, 4);
+    return put.failed ? 102 : static_cast<int>(put.value);
+  });
+  EXPECT_EQ(written, 2);
+}
+
+std::string Contents(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+uint16_t CreateAndWrite(const char* name, const std::string& bytes) {
+  const platform::FileReply reply = platform::CreateFile(name, 0);
+  EXPECT_FALSE(reply.failed);
+  const uint16_t handle = static_cast<uint16_t>(reply.value);
+  const platform::FileReply put =
+      platform::WriteFile(handle, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint16_t>(bytes.size()));
+  EXPECT_EQ(put.value, bytes.size());
+  return handle;
+}
+
+// A created file appears whole at its close, under the name it had, and not before.
+TEST_F(HostFilesTest, ACreatedFileReplacesTheOldOneAtItsClose) {
+  Put("Hello.BB", "old");
+  const uint16_t handle = CreateAndWrite("HELLO.BB", "new note");
+  EXPECT_EQ(Contents("Hello.BB"), "old");
+  const std::string during = Names();
+  EXPECT_EQ(std::count(during.begin(), during.end(), ' '), 2) << during;  // and the file being made
+  EXPECT_FALSE(platform::CloseFile(handle).failed);
+  EXPECT_EQ(Names(), "Hello.BB ");
+  EXPECT_EQ(Contents("Hello.BB"), "new note");
+}
+
+// A symbolic link is replaced, never written through, whether it leads to a
+// file or to nothing.
+TEST_F(HostFilesTest, ALinkIsReplacedNotWrittenThrough) {
+  for (const bool targetExists : {true, false}) {
+    fs::create_directory("elsewhere");
+    if (targetExists) Put("elsewhere/file", "kept");
+    fs::create_symlink("elsewhere/file", "hello.bb");
+    EXPECT_FALSE(platform::CloseFile(CreateAndWrite("HELLO.BB", "note")).failed);
+    EXPECT_FALSE(fs::is_symlink("hello.bb")) << targetExists;
+    EXPECT_EQ(Contents("hello.bb"), "note") << targetExists;
+    EXPECT_EQ(fs::exists("elsewhere/file"), targetExists);
+    if (targetExists) {
+      EXPECT_EQ(Contents("elsewhere/file"), "kept");
+    }
+    fs::remove_all("elsewhere");
+    fs::remove("hello.bb");
+  }
+}
+
+// A run that has shown its message has failed: the close gives the new file up
+// and the old one stays.
+TEST_F(HostFilesTest, AFailedRunKeepsTheOldFile) {
+  Put("hello.bb", "old");
+  const uint16_t handle = CreateAndWrite("HELLO.BB", "GOOD");
+  platform::StoreDisplayWord(0xB800, 0, 0x0745);  // an "E" on the screen
+  EXPECT_FALSE(platform::CloseFile(handle).failed);
+  platform::TakeTranscript();
+  EXPECT_EQ(Names(), "hello.bb ");
+  EXPECT_EQ(Contents("hello.bb"), "old");
+}
+
+// A missing file that turns up between the open and the create is opened, not
+// emptied; one that does not is made.
+TEST_F(HostFilesTest, AMissingFileIsMadeOnlyWhileItIsMissing) {
+  EXPECT_EQ(platform::OpenFile("MESSAGE", 2).errorCode, 2);
+  Put("message", "records");
+  const platform::FileReply turnedUp = platform::CreateFile("MESSAGE", 0);
+  ASSERT_FALSE(turnedUp.failed);
+  platform::CloseFile(static_cast<uint16_t>(turnedUp.value));
+  EXPECT_EQ(Contents("message"), "records");
+
+  fs::remove("message");
+  EXPECT_EQ(platform::OpenFile("MESSAGE", 2).errorCode, 2);
+  const platform::FileReply made = platform::CreateFile("MESSAGE", 0);
+  ASSERT_FALSE(made.failed);
+  platform::CloseFile(static_cast<uint16_t>(made.value));
+  EXPECT_EQ(Names(), "message ");
+  EXPECT_EQ(Contents("message"), "");
+}
+
+// A pipe neither waits at its open nor at its read: nothing to read is its end.
+TEST_F(HostFilesTest, APipeIsReadWithoutWaiting) {
+  ASSERT_EQ(mkfifo("message", 0600), 0);
+  const platform::FileReply reply = platform::OpenFile("MESSAGE", 2);
   ASSERT_FALSE(reply.failed);
-  const uint8_t bytes[] = {'G', 'O', 'O', 'D'};
-  const platform::FileReply written = platform::WriteFile(static_cast<uint16_t>(reply.value), bytes, 4);
+  uint8_t buffer[80];
+  const platform::FileReply got = platform::ReadFile(static_cast<uint16_t>(reply.value), buffer, sizeof buffer);
+  EXPECT_FALSE(got.failed);
+  EXPECT_EQ(got.value, 0u);
   platform::CloseFile(static_cast<uint16_t>(reply.value));
-  EXPECT_FALSE(written.failed);
-  EXPECT_EQ(written.value, 0u);
 }
 
 // A sparse file of `length` bytes named "message".

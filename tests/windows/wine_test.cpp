@@ -77,6 +77,21 @@ INSTANTIATE_TEST_SUITE_P(Messages, WindowsNote, ::testing::ValuesIn(e2e::kNoteCa
                            return std::string(test.param.name);
                          });
 
+class WindowsReplacing : public ::testing::TestWithParam<e2e::ReplaceCase> {};
+
+// The note replaces what stood at its name as the Linux program's does.
+TEST_P(WindowsReplacing, AsOnLinux) {
+  if (GetParam().linuxOnly) GTEST_SKIP() << "wine answers path not found for such a link";
+  Files files{{"message", e2e::Records(4)}};
+  for (const auto& [name, contents] : GetParam().others) files[name] = contents;
+  ExpectSameNotes(files, "2026-12-22 16:45:00");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WindowsReplacing, ::testing::ValuesIn(e2e::kReplaceCases),
+                         [](const ::testing::TestParamInfo<e2e::ReplaceCase>& test) {
+                           return std::string(test.param.name);
+                         });
+
 class WindowsGreeting : public ::testing::TestWithParam<e2e::GreetingCase> {};
 
 TEST_P(WindowsGreeting, IsTheLinuxNote) {
@@ -178,6 +193,7 @@ struct FailureCase {
   std::vector<std::string> readOnly;  // names made mode 0444; "." for the directory (0555)
   int error;
   int place;
+  bool fullDisk = false;  // the folder is a small disk of its own, filled up
 };
 
 void PrintTo(const FailureCase& example, std::ostream* out) { *out << example.name; }
@@ -195,7 +211,14 @@ TEST_P(WindowsFailure, ShowsItsMessageOnTheConsoleOnly) {
   for (const Console console : {Console::OnStandardOutput, Console::OnStandardError}) {
     SCOPED_TRACE(console == Console::OnStandardOutput ? "console on standard output" : "console on standard error");
     const fs::path directory = WineSuite::NewDirectory(true);
+    std::optional<e2e::SmallDisk> disk;
+    if (example.fullDisk) {
+      if (geteuid() != 0) GTEST_SKIP() << "a disk of its own needs root";
+      disk.emplace(directory);
+      ASSERT_TRUE(disk->mounted());
+    }
     e2e::MakeFiles(directory, example.before);
+    if (disk) disk->FillUp();
     for (const std::string& name : example.readOnly) {
       ASSERT_EQ(chmod((directory / name).c_str(), name == "." ? 0555 : 0444), 0);
     }
@@ -209,7 +232,9 @@ TEST_P(WindowsFailure, ShowsItsMessageOnTheConsoleOnly) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(wine::ShownLines(result.screen), std::vector<std::string>{MessageShown(example.error, example.place)});
     chmod(directory.c_str(), 0755);
-    EXPECT_EQ(Holdings(directory), example.before);
+    Files after = Holdings(directory);
+    if (disk) after.erase(e2e::SmallDisk::kFiller);
+    EXPECT_EQ(after, example.before);
   }
 }
 
@@ -221,10 +246,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"hello.bb"}, 75, 145},
         FailureCase{"NoteNotMadeInDirectoryThatMayNotBeWritten", "2026-12-22 10:00:30", {{"message", kRecords}},
                     {"."}, 75, 145},
-        FailureCase{"FullDiskAtNight", "2026-12-22 01:30:00", {{"message", kRecords}, {"hello.bb", "->/dev/full"}},
-                    {}, 61, 244},
-        FailureCase{"FullDiskByDay", "2026-12-22 12:00:00", {{"message", kRecords}, {"hello.bb", "->/dev/full"}},
-                    {}, 61, 386},
+        // A full disk keeps the earlier note.
+        FailureCase{"FullDiskAtNight", "2026-12-22 01:30:00", {{"message", kRecords}, {"hello.bb", "old note\r\n"}},
+                    {}, 61, 244, true},
+        FailureCase{"FullDiskByDay", "2026-12-22 12:00:00", {{"message", kRecords}}, {}, 61, 386, true},
         // A part of the path that is not a directory: path not found.
         FailureCase{"MessagePathThroughAFile", "2026-12-22 10:00:30", {{"plain", "x"}, {"message", "->plain/message"}},
                     {}, 76, 27},
