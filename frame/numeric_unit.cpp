@@ -101,6 +101,16 @@ Wide ShiftRight(Wide value, int count, bool& sticky) {
   return value;
 }
 
+// significand / 2^dropped for a `dropped` of at least 1, rounded to nearest,
+// ties to even: the stores to a single and to an integer.
+uint64_t ShiftRightRounded(uint64_t significand, int64_t dropped) {
+  if (dropped > 64) return 0;  // below one half
+  const uint64_t half = uint64_t{1} << (dropped - 1);
+  const uint64_t kept = (significand >> (dropped - 1)) >> 1;
+  const uint64_t rest = significand & (half * 2 - 1);  // all of it when 64 bits are dropped
+  return kept + ((rest > half || (rest == half && (kept & 1) != 0)) ? 1 : 0);
+}
+
 // The magnitude order of two non-zero values: compares |a| with |b|.
 int CompareMagnitude(const Extended& a, const Extended& b) {
   if (a.exponent != b.exponent) return a.exponent < b.exponent ? -1 : 1;
@@ -262,32 +272,15 @@ int Compare(const Extended& a, const Extended& b) {
 
 Single RoundToSingle(const Extended& value) {
   Single result;
+  const uint32_t sign = value.negative ? 0x80000000u : 0;
   if (value.significand == 0) {
-    result.bits = value.negative ? 0x80000000u : 0;
+    result.bits = sign;
     return result;
   }
-  const uint32_t sign = value.negative ? 0x80000000u : 0;
-  // Unbiased exponent of the leading bit, and how many low bits the single drops.
-  const int64_t leading = static_cast<int64_t>(value.exponent) + 63;
-  int64_t biased = leading + 127;
-  int64_t dropped = 40;                          // 64 - 24 for a normal single
-  if (biased <= 0) dropped += 1 - biased;        // a denormal keeps fewer bits
-  uint64_t kept = 0;
-  bool above = false, tie = false;
-  if (dropped >= 64) {
-    const bool half = dropped == 64;
-    kept = 0;
-    above = half && value.significand > (uint64_t{1} << 63);
-    tie = half && value.significand == (uint64_t{1} << 63);
-    if (!half) above = false;
-  } else {
-    const uint64_t rest = value.significand & ((uint64_t{1} << dropped) - 1);
-    const uint64_t half = uint64_t{1} << (dropped - 1);
-    kept = value.significand >> dropped;
-    above = rest > half;
-    tie = rest == half;
-  }
-  if (above || (tie && (kept & 1) != 0)) ++kept;
+  // The biased exponent of the leading bit, and how many low bits the single
+  // drops: 64 - 24 for a normal single, more for a denormal, which keeps fewer.
+  int64_t biased = static_cast<int64_t>(value.exponent) + 63 + 127;
+  uint64_t kept = ShiftRightRounded(value.significand, biased <= 0 ? 41 - biased : 40);
   if (biased <= 0) {
     // Denormal (or rounded up into the smallest normal, which the encoding carries).
     result.bits = sign | static_cast<uint32_t>(kept);
@@ -309,23 +302,11 @@ Single RoundToSingle(const Extended& value) {
 int32_t RoundToInt32(const Extended& value) {
   constexpr int32_t kIntegerIndefinite = static_cast<int32_t>(0x80000000u);
   if (value.significand == 0) return 0;
-  uint64_t magnitude = 0;
   if (value.exponent >= 0) {
     Signal(kStatusInvalidOperation, FailingOperation::IntegerStore);  // at least 2^63
     return kIntegerIndefinite;
   }
-  const int64_t fractionBits = -static_cast<int64_t>(value.exponent);
-  if (fractionBits > 64) {
-    magnitude = 0;  // below one half
-  } else if (fractionBits == 64) {
-    const uint64_t half = uint64_t{1} << 63;
-    magnitude = value.significand > half ? 1 : 0;  // exactly one half rounds to even 0
-  } else {
-    const uint64_t rest = value.significand & ((uint64_t{1} << fractionBits) - 1);
-    const uint64_t half = uint64_t{1} << (fractionBits - 1);
-    magnitude = value.significand >> fractionBits;
-    if (rest > half || (rest == half && (magnitude & 1) != 0)) ++magnitude;
-  }
+  const uint64_t magnitude = ShiftRightRounded(value.significand, -static_cast<int64_t>(value.exponent));
   const uint64_t limit = value.negative ? uint64_t{0x80000000u} : uint64_t{0x7FFFFFFFu};
   if (magnitude > limit) {
     Signal(kStatusInvalidOperation, FailingOperation::IntegerStore);
