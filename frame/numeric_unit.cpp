@@ -82,25 +82,6 @@ Wide MultiplyWide(uint64_t a, uint64_t b) {
   return product;
 }
 
-// Shifts right by `count` (0 to 127), gathering the bits shifted out into `sticky`.
-Wide ShiftRight(Wide value, int count, bool& sticky) {
-  if (count == 0) return value;
-  if (count >= 128) {
-    sticky = sticky || value.high != 0 || value.low != 0;
-    return Wide{};
-  }
-  if (count >= 64) {
-    sticky = sticky || value.low != 0 || (count > 64 && (value.high << (128 - count)) != 0);
-    value.low = count == 64 ? value.high : value.high >> (count - 64);
-    value.high = 0;
-    return value;
-  }
-  sticky = sticky || (value.low << (64 - count)) != 0;
-  value.low = (value.low >> count) | (value.high << (64 - count));
-  value.high >>= count;
-  return value;
-}
-
 // significand / 2^dropped for a `dropped` of at least 1, rounded to nearest,
 // ties to even: the stores to a single and to an integer.
 uint64_t ShiftRightRounded(uint64_t significand, int64_t dropped) {
@@ -191,12 +172,23 @@ Extended Add(const Extended& a, const Extended& b) {
   const bool aLarger = CompareMagnitude(a, b) >= 0;
   const Extended& large = aLarger ? a : b;
   const Extended& small = aLarger ? b : a;
-  // Both as 128-bit values below one spare top bit: large = significand << 63.
-  bool sticky = false;
-  Wide x{large.significand >> 1, large.significand << 63};
-  Wide y{small.significand >> 1, small.significand << 63};
+  // Both as 128-bit values below one spare top bit: large = significand << 63,
+  // and small the same shifted right by the gap in exponents, the bits shifted
+  // out gathered into `sticky`.
+  const Wide x{large.significand >> 1, large.significand << 63};
+  const uint64_t smallSignificand = small.significand;
   const int64_t gap = static_cast<int64_t>(large.exponent) - small.exponent;
-  y = ShiftRight(y, gap > 127 ? 128 : static_cast<int>(gap), sticky);
+  Wide y;
+  bool sticky = false;
+  if (gap < 63) {
+    y.high = smallSignificand >> (gap + 1);
+    y.low = smallSignificand << (63 - gap);
+  } else if (gap < 127) {
+    y.low = smallSignificand >> (gap - 63);
+    sticky = gap > 63 && (smallSignificand << (127 - gap)) != 0;
+  } else {
+    sticky = true;  // all of it lies below the 128 bits, and it is not zero
+  }
   const int32_t exponent = large.exponent - 63;
   Wide sum;
   if (large.negative == small.negative) {
