@@ -213,29 +213,26 @@ Extended Divide(const Extended& dividend, const Extended& divisor) {
     return Extended{};
   }
   if (dividend.significand == 0) return Extended{};
-  // Long division, one quotient bit a round from the top: 66 bits give the 64
-  // kept, a rounding bit and room for a quotient below 1; the remainder becomes
-  // the sticky bit. Once the remainder is 0 the bits left are 0 too, so an exact
-  // quotient (the record count of a whole file) ends early.
+  // Long division, one quotient bit a round, shifted in from the bottom: 66
+  // bits give the 64 kept, a rounding bit and room for a quotient below 1; the
+  // remainder becomes the sticky bit. Once the remainder is 0 the bits left are
+  // 0 too, so an exact quotient (the record count of a whole file) ends early,
+  // with the bits it has, each round not made one power of 2 fewer.
   uint64_t remainder = dividend.significand;
   bool carry = false;  // the remainder's 65th bit
-  uint64_t quotientHigh = 0, quotientLow = 0;
-  uint64_t bitHigh = 2, bitLow = 0;  // the quotient bit of this round, bit 65 first
-  for (int round = 0; round < 66; ++round) {
-    if (carry || remainder >= divisor.significand) {
-      remainder -= divisor.significand;
-      quotientHigh |= bitHigh;
-      quotientLow |= bitLow;
-    }
+  Wide quotient;
+  int rounds = 0;
+  do {
+    const bool bit = carry || remainder >= divisor.significand;
+    if (bit) remainder -= divisor.significand;
+    quotient.high = (quotient.high << 1) | (quotient.low >> 63);
+    quotient.low = (quotient.low << 1) | (bit ? 1 : 0);
     carry = (remainder >> 63) != 0;
     remainder <<= 1;
-    if (remainder == 0 && !carry) break;
-    bitLow = (bitLow >> 1) | (bitHigh << 63);
-    bitHigh >>= 1;
-  }
-  const int32_t exponent = dividend.exponent - divisor.exponent - 65;
-  return Round(dividend.negative != divisor.negative, Wide{quotientHigh, quotientLow}, exponent,
-               remainder != 0 || carry);
+    ++rounds;
+  } while (rounds < 66 && (remainder != 0 || carry));
+  const int32_t exponent = dividend.exponent - divisor.exponent - rounds + 1;
+  return Round(dividend.negative != divisor.negative, quotient, exponent, remainder != 0 || carry);
 }
 
 Extended FloorReal(const Extended& value) {
