@@ -311,7 +311,7 @@ TEST(WindowsImage, CarriesNoTimeOfLinking) {
   fclose(file);
   ASSERT_GE(length, 0x40u);
   const auto word = [&](size_t at) {
-    return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t{bytes[at + 3]} << 24);
+    return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 | uint32_t{bytes[at + 3]} << 24;
   };
   const uint32_t header = word(0x3C);  // where the PE header begins
   ASSERT_LE(header + 12, length);
