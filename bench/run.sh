@@ -19,6 +19,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build}
+# The runs below change folder, so a relative build folder is taken from here.
+[[ $build == /* ]] || build=$PWD/$build
 for tool in valgrind callgrind_annotate strace /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (apt-get install -y valgrind strace time)" >&2; exit 2; }
 done

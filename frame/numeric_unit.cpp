@@ -82,23 +82,14 @@ Wide MultiplyWide(uint64_t a, uint64_t b) {
   return product;
 }
 
-// Shifts right by `count` (0 to 127), gathering the bits shifted out into `sticky`.
-Wide ShiftRight(Wide value, int count, bool& sticky) {
-  if (count == 0) return value;
-  if (count >= 128) {
-    sticky = sticky || value.high != 0 || value.low != 0;
-    return Wide{};
-  }
-  if (count >= 64) {
-    sticky = sticky || value.low != 0 || (count > 64 && (value.high << (128 - count)) != 0);
-    value.low = count == 64 ? value.high : value.high >> (count - 64);
-    value.high = 0;
-    return value;
-  }
-  sticky = sticky || (value.low << (64 - count)) != 0;
-  value.low = (value.low >> count) | (value.high << (64 - count));
-  value.high >>= count;
-  return value;
+// significand / 2^dropped for a `dropped` of at least 1, rounded to nearest,
+// ties to even: the stores to a single and to an integer.
+uint64_t ShiftRightRounded(uint64_t significand, int64_t dropped) {
+  if (dropped > 64) return 0;  // below one half
+  const uint64_t half = uint64_t{1} << (dropped - 1);
+  const uint64_t kept = (significand >> (dropped - 1)) >> 1;
+  const uint64_t rest = significand & (half * 2 - 1);  // all of it when 64 bits are dropped
+  return kept + ((rest > half || (rest == half && (kept & 1) != 0)) ? 1 : 0);
 }
 
 // The magnitude order of two non-zero values: compares |a| with |b|.
@@ -181,12 +172,23 @@ Extended Add(const Extended& a, const Extended& b) {
   const bool aLarger = CompareMagnitude(a, b) >= 0;
   const Extended& large = aLarger ? a : b;
   const Extended& small = aLarger ? b : a;
-  // Both as 128-bit values below one spare top bit: large = significand << 63.
-  bool sticky = false;
-  Wide x{large.significand >> 1, large.significand << 63};
-  Wide y{small.significand >> 1, small.significand << 63};
+  // Both as 128-bit values below one spare top bit: large = significand << 63,
+  // and small the same shifted right by the gap in exponents, the bits shifted
+  // out gathered into `sticky`.
+  const Wide x{large.significand >> 1, large.significand << 63};
+  const uint64_t smallSignificand = small.significand;
   const int64_t gap = static_cast<int64_t>(large.exponent) - small.exponent;
-  y = ShiftRight(y, gap > 127 ? 128 : static_cast<int>(gap), sticky);
+  Wide y;
+  bool sticky = false;
+  if (gap < 63) {
+    y.high = smallSignificand >> (gap + 1);
+    y.low = smallSignificand << (63 - gap);
+  } else if (gap < 127) {
+    y.low = smallSignificand >> (gap - 63);
+    sticky = gap > 63 && (smallSignificand << (127 - gap)) != 0;
+  } else {
+    sticky = true;  // all of it lies below the 128 bits, and it is not zero
+  }
   const int32_t exponent = large.exponent - 63;
   Wide sum;
   if (large.negative == small.negative) {
@@ -211,29 +213,26 @@ Extended Divide(const Extended& dividend, const Extended& divisor) {
     return Extended{};
   }
   if (dividend.significand == 0) return Extended{};
-  // Long division, one quotient bit a round from the top: 66 bits give the 64
-  // kept, a rounding bit and room for a quotient below 1; the remainder becomes
-  // the sticky bit. Once the remainder is 0 the bits left are 0 too, so an exact
-  // quotient (the record count of a whole file) ends early.
+  // Long division, one quotient bit a round, shifted in from the bottom: 66
+  // bits give the 64 kept, a rounding bit and room for a quotient below 1; the
+  // remainder becomes the sticky bit. Once the remainder is 0 the bits left are
+  // 0 too, so an exact quotient (the record count of a whole file) ends early,
+  // with the bits it has, each round not made one power of 2 fewer.
   uint64_t remainder = dividend.significand;
   bool carry = false;  // the remainder's 65th bit
-  uint64_t quotientHigh = 0, quotientLow = 0;
-  uint64_t bitHigh = 2, bitLow = 0;  // the quotient bit of this round, bit 65 first
-  for (int round = 0; round < 66; ++round) {
-    if (carry || remainder >= divisor.significand) {
-      remainder -= divisor.significand;
-      quotientHigh |= bitHigh;
-      quotientLow |= bitLow;
-    }
+  Wide quotient;
+  int rounds = 0;
+  do {
+    const bool bit = carry || remainder >= divisor.significand;
+    if (bit) remainder -= divisor.significand;
+    quotient.high = (quotient.high << 1) | (quotient.low >> 63);
+    quotient.low = (quotient.low << 1) | (bit ? 1 : 0);
     carry = (remainder >> 63) != 0;
     remainder <<= 1;
-    if (remainder == 0 && !carry) break;
-    bitLow = (bitLow >> 1) | (bitHigh << 63);
-    bitHigh >>= 1;
-  }
-  const int32_t exponent = dividend.exponent - divisor.exponent - 65;
-  return Round(dividend.negative != divisor.negative, Wide{quotientHigh, quotientLow}, exponent,
-               remainder != 0 || carry);
+    ++rounds;
+  } while (rounds < 66 && (remainder != 0 || carry));
+  const int32_t exponent = dividend.exponent - divisor.exponent - rounds + 1;
+  return Round(dividend.negative != divisor.negative, quotient, exponent, remainder != 0 || carry);
 }
 
 Extended FloorReal(const Extended& value) {
@@ -262,32 +261,15 @@ int Compare(const Extended& a, const Extended& b) {
 
 Single RoundToSingle(const Extended& value) {
   Single result;
+  const uint32_t sign = value.negative ? 0x80000000u : 0;
   if (value.significand == 0) {
-    result.bits = value.negative ? 0x80000000u : 0;
+    result.bits = sign;
     return result;
   }
-  const uint32_t sign = value.negative ? 0x80000000u : 0;
-  // Unbiased exponent of the leading bit, and how many low bits the single drops.
-  const int64_t leading = static_cast<int64_t>(value.exponent) + 63;
-  int64_t biased = leading + 127;
-  int64_t dropped = 40;                          // 64 - 24 for a normal single
-  if (biased <= 0) dropped += 1 - biased;        // a denormal keeps fewer bits
-  uint64_t kept = 0;
-  bool above = false, tie = false;
-  if (dropped >= 64) {
-    const bool half = dropped == 64;
-    kept = 0;
-    above = half && value.significand > (uint64_t{1} << 63);
-    tie = half && value.significand == (uint64_t{1} << 63);
-    if (!half) above = false;
-  } else {
-    const uint64_t rest = value.significand & ((uint64_t{1} << dropped) - 1);
-    const uint64_t half = uint64_t{1} << (dropped - 1);
-    kept = value.significand >> dropped;
-    above = rest > half;
-    tie = rest == half;
-  }
-  if (above || (tie && (kept & 1) != 0)) ++kept;
+  // The biased exponent of the leading bit, and how many low bits the single
+  // drops: 64 - 24 for a normal single, more for a denormal, which keeps fewer.
+  int64_t biased = static_cast<int64_t>(value.exponent) + 63 + 127;
+  uint64_t kept = ShiftRightRounded(value.significand, biased <= 0 ? 41 - biased : 40);
   if (biased <= 0) {
     // Denormal (or rounded up into the smallest normal, which the encoding carries).
     result.bits = sign | static_cast<uint32_t>(kept);
@@ -309,23 +291,11 @@ Single RoundToSingle(const Extended& value) {
 int32_t RoundToInt32(const Extended& value) {
   constexpr int32_t kIntegerIndefinite = static_cast<int32_t>(0x80000000u);
   if (value.significand == 0) return 0;
-  uint64_t magnitude = 0;
   if (value.exponent >= 0) {
     Signal(kStatusInvalidOperation, FailingOperation::IntegerStore);  // at least 2^63
     return kIntegerIndefinite;
   }
-  const int64_t fractionBits = -static_cast<int64_t>(value.exponent);
-  if (fractionBits > 64) {
-    magnitude = 0;  // below one half
-  } else if (fractionBits == 64) {
-    const uint64_t half = uint64_t{1} << 63;
-    magnitude = value.significand > half ? 1 : 0;  // exactly one half rounds to even 0
-  } else {
-    const uint64_t rest = value.significand & ((uint64_t{1} << fractionBits) - 1);
-    const uint64_t half = uint64_t{1} << (fractionBits - 1);
-    magnitude = value.significand >> fractionBits;
-    if (rest > half || (rest == half && (magnitude & 1) != 0)) ++magnitude;
-  }
+  const uint64_t magnitude = ShiftRightRounded(value.significand, -static_cast<int64_t>(value.exponent));
   const uint64_t limit = value.negative ? uint64_t{0x80000000u} : uint64_t{0x7FFFFFFFu};
   if (magnitude > limit) {
     Signal(kStatusInvalidOperation, FailingOperation::IntegerStore);

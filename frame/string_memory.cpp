@@ -75,9 +75,11 @@ uint8_t* Allocate(uint32_t sizeBytes) {
 
 void Release(uint8_t* block) {
   if (block == nullptr) return;
-  uint8_t* header = block - kHeaderBytes;
+  uint8_t* const header = block - kHeaderBytes;
   WriteHeader(header, ReadHeader(header) & ~kInUse);
-  // Merge every run of free neighbours; the pool is small, one walk is enough.
+  // Merge the run of free neighbours that the block now belongs to. Every
+  // release merges, so no two free blocks stand side by side elsewhere: the
+  // walk ends with the run that holds the block.
   for (uint8_t* at = HeapStart(); at + kHeaderBytes <= HeapEnd();) {
     uint32_t blockBytes = ReadHeader(at);
     if ((blockBytes & kInUse) == 0) {
@@ -87,6 +89,7 @@ void Release(uint8_t* block) {
         next = at + blockBytes;
       }
       WriteHeader(at, blockBytes);
+      if (next > header) return;
     }
     at += blockBytes & ~kInUse;
   }

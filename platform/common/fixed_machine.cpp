@@ -17,8 +17,10 @@ constexpr uint8_t kCtrlFlag = 0x04;
 
 alignas(16) uint8_t gStringMemory[65536];
 
+// A vector never written holds its BIOS entry, worked out when it is read, so
+// that the start of a run fills no table.
 FarPointer gVectors[256];
-bool gVectorsReady = false;
+bool gVectorWritten[256];
 
 volatile uint8_t gScanCode = 0;
 volatile uint8_t gKeyboardFlags = 0;
@@ -27,14 +29,6 @@ uint8_t gRetraceToggle = 0;
 uint16_t gControlWord = 0x037F;
 
 constexpr Vector kWatchedVectors[] = {Vector::Keyboard, Vector::CriticalError};
-
-void EnsureVectors() {
-  if (gVectorsReady) return;
-  for (uint16_t number = 0; number < 256; ++number) {
-    gVectors[number] = FarPointer{static_cast<uint16_t>(number * 4), kBiosSegment};
-  }
-  gVectorsReady = true;
-}
 
 }  // namespace
 
@@ -92,13 +86,13 @@ FarPointer HandlerAddress(Vector vector) {
 }
 
 FarPointer ReadVector(uint8_t number) {
-  EnsureVectors();
+  if (!gVectorWritten[number]) return FarPointer{static_cast<uint16_t>(number * 4), kBiosSegment};
   return gVectors[number];
 }
 
 void WriteVector(uint8_t number, FarPointer handler) {
-  EnsureVectors();
   gVectors[number] = handler;
+  gVectorWritten[number] = true;
   for (const Vector watched : kWatchedVectors) {
     if (number == static_cast<uint8_t>(watched)) VectorChanged(watched, handler == HandlerAddress(watched));
   }

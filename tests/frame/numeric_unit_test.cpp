@@ -49,6 +49,25 @@ TEST_F(NumericUnitTest, ArithmeticRoundsOnceToSixtyFourBitsLikeTheCoprocessor) {
   }
 }
 
+// Sums and differences of 1 and a far smaller value whose lowest bit lies below
+// the 128 bits the sum is formed in, or just within them: half an ulp of 1 plus
+// a trace rounds up, half an ulp less a trace rounds down, at every gap in
+// exponents around the places where the smaller value leaves the upper half,
+// the lower half and the 128 bits altogether.
+TEST_F(NumericUnitTest, TracesFarBelowTheSumStillDecideItsRounding) {
+  const Extended one = ExtendedFromInteger(1);
+  for (const int gap : {62, 63, 64, 65, 100, 125, 126, 127, 128, 200}) {
+    for (const uint64_t significand : {uint64_t{1} << 63, (uint64_t{1} << 63) | 1, ~uint64_t{0}}) {
+      for (const bool negative : {false, true}) {
+        const Extended small{negative, significand, one.exponent - gap};
+        ASSERT_EQ(ToLongDouble(Add(one, small)), ToLongDouble(one) + ToLongDouble(small))
+            << "gap " << gap << ", significand " << significand << (negative ? ", negative" : "");
+        ASSERT_EQ(ToLongDouble(Add(small, one)), ToLongDouble(small) + ToLongDouble(one)) << "gap " << gap;
+      }
+    }
+  }
+}
+
 // Quotients that come out exact, of every width from 1 to 32 bits, and above or
 // below the dividend: the long division can stop early without changing a bit.
 TEST_F(NumericUnitTest, ExactQuotientsOfEveryWidth) {

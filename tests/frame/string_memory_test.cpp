@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -54,6 +55,31 @@ TEST_F(StringMemoryTest, ReleasedBlocksMergeSoTheWholePoolComesBack) {
   EXPECT_EQ(FreeStringMemoryBytes(), whole);
   EXPECT_EQ(TryAllocate(whole + 1), nullptr);
   EXPECT_NE(TryAllocate(whole), nullptr);
+}
+
+// Three blocks and the free rest behind them, given back in every order: after
+// each release the largest free block is the longest run of free neighbours
+// (block sizes with their 8-byte header, rounded to 8; one header per run).
+TEST_F(StringMemoryTest, EachReleaseMergesWithTheFreeNeighboursOnBothSides) {
+  const uint32_t whole = FreeStringMemoryBytes();
+  const uint32_t blockBytes[] = {112, 208, 64, whole + 8 - 112 - 208 - 64};  // 100, 200, 50 and the rest
+  int order[] = {0, 1, 2};
+  do {
+    ResetStringMemory();
+    uint8_t* blocks[] = {TryAllocate(100), TryAllocate(200), TryAllocate(50)};
+    bool freed[] = {false, false, false, true};
+    for (const int next : order) {
+      Release(blocks[next]);
+      freed[next] = true;
+      uint32_t largest = 0, run = 0;
+      for (int at = 0; at < 4; ++at) {
+        run = freed[at] ? run + blockBytes[at] : 0;
+        if (run > largest) largest = run;
+      }
+      ASSERT_EQ(FreeStringMemoryBytes(), largest - 8)
+          << "after releasing block " << next << " of the order " << order[0] << order[1] << order[2];
+    }
+  } while (std::next_permutation(order, order + 3));
 }
 
 TEST_F(StringMemoryTest, ARunGetsAFreshPool) {

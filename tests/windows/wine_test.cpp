@@ -326,6 +326,24 @@ TEST(WindowsImage, ImportsKernel32Only) {
 
 TEST(WindowsImage, FitsIn32Kilobytes) { EXPECT_LE(fs::file_size(WineSuite::Originals().helloExe), 32768u); }
 
+// The same sources give the same bytes: the image's header carries no time of
+// linking (its TimeDateStamp, 8 bytes into the PE header, is 0).
+TEST(WindowsImage, CarriesNoTimeOfLinking) {
+  FILE* file = fopen(WineSuite::Originals().helloExe.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  unsigned char bytes[4096] = {};
+  const size_t length = fread(bytes, 1, sizeof bytes, file);
+  fclose(file);
+  ASSERT_GE(length, 0x40u);
+  const auto word = [&](size_t at) {
+    return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 | uint32_t{bytes[at + 3]} << 24;
+  };
+  const uint32_t header = word(0x3C);  // where the PE header begins
+  ASSERT_LE(header + 12, length);
+  EXPECT_EQ(word(header), 0x00004550u);  // "PE\0\0"
+  EXPECT_EQ(word(header + 8), 0u);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
