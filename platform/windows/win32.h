@@ -19,7 +19,7 @@ constexpr Dword kShareRead = 0x1, kShareWrite = 0x2;
 constexpr Dword kCreateAlways = 2, kOpenExisting = 3;
 constexpr Dword kAttributeNormal = 0x80;
 constexpr Dword kInvalidSetFilePointer = 0xFFFFFFFFu;
-constexpr Dword kStandardError = static_cast<Dword>(-12);
+constexpr Dword kStandardOutput = static_cast<Dword>(-11), kStandardError = static_cast<Dword>(-12);
 constexpr Dword kCtrlCEvent = 0, kCtrlBreakEvent = 1;
 constexpr unsigned kFailCriticalErrors = 0x0001, kNoOpenFileErrorBox = 0x8000;
 
@@ -49,6 +49,7 @@ __declspec(dllimport) Dword GetLastError();
 __declspec(dllimport) void SetLastError(Dword code);
 __declspec(dllimport) void GetLocalTime(SystemTime* time);
 __declspec(dllimport) char* GetEnvironmentStringsA();
+__declspec(dllimport) char* GetCommandLineA();
 __declspec(dllimport) Handle GetStdHandle(Dword which);
 __declspec(dllimport) Bool SetConsoleCtrlHandler(ControlHandler handler, Bool add);
 __declspec(dllimport) unsigned SetErrorMode(unsigned mode);

@@ -27,6 +27,7 @@ struct RunOptions {
   std::string clock = "2026-12-22 10:00:30";  // local time, frozen (TZ=UTC)
   TerminalMode terminal = TerminalMode::None;
   std::vector<std::string> extraEnvironment;  // NAME=value
+  std::vector<std::string> arguments;         // the command line after the program's name
 
   RunOptions& At(std::string localTime) {
     clock = std::move(localTime);
@@ -34,6 +35,10 @@ struct RunOptions {
   }
   RunOptions& On(TerminalMode mode) {
     terminal = mode;
+    return *this;
+  }
+  RunOptions& WithArguments(std::vector<std::string> commandLine) {
+    arguments = std::move(commandLine);
     return *this;
   }
   RunOptions& With(std::string setting) {
