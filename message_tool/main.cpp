@@ -67,7 +67,7 @@ const char kHelp[] =
     "Exit status: 0 when all went well (check: no problems), 1 when a command\n"
     "fails or check finds problems, 2 for a bad command line.\n"
     "\n"
-    "Manual: man 6 hello-message\n";
+    "Manual: man hello-message\n";
 
 struct UsageError {
   std::string what;

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr char kManualLine[] = "Manual: man 6 hello" HELLO_LINE_END;
+constexpr char kManualLine[] = "Manual: man hello" HELLO_LINE_END;
 
 // Writes a zero-ended text whole to standard output; false when it cannot.
 bool WriteStandardOutput(const char* text) {

@@ -19,7 +19,7 @@ struct CommandLineCase {
 };
 
 const std::vector<CommandLineCase> kCommandLineCases = {
-    {"Help", {"--help"}, "Usage: hello [--help | --version]\n", "Manual: man 6 hello\n"},
+    {"Help", {"--help"}, "Usage: hello [--help | --version]\n", "Manual: man hello\n"},
     {"Version", {"--version"}, "hello " HELLO_VERSION "\nCopyright (c) 2026 the hello authors\n", "MIT License"},
     {"HelpWithMoreIsIgnored", {"--help", "x"}, "", ""},
     {"TwoAnswersAreIgnored", {"--version", "--help"}, "", ""},

@@ -71,7 +71,7 @@ TEST_P(Help, GoesToStandardOutputWithExit0) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out.substr(0, kUsageStart.size()), kUsageStart);
   for (const char* part : {"\nCommands:\n", "  odds FILE ", "  --fortune ", "  --skip ", "  -o OUT ", "\nExit status: ",
-                           "2 for a bad command line", "\nManual: man 6 hello-message\n"}) {
+                           "2 for a bad command line", "\nManual: man hello-message\n"}) {
     EXPECT_NE(result.out.find(part), std::string::npos) << part;
   }
   EXPECT_TRUE(e2e::DirectoryNames(directory.path()).empty());
