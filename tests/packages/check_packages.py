@@ -111,7 +111,7 @@ def check_unpacked(unpacked):
 
     games = os.path.join(unpacked, "usr", "games")
     version = run(os.path.join(games, "hello-message"), "--version")
-    check("the unpacked hello-message runs", version.stdout == f"hello-message {VERSION}\n", version)
+    check("the unpacked hello-message runs", version.stdout.startswith(f"hello-message {VERSION}\nCopyright "), version)
     work = tempfile.mkdtemp()
     try:
         shutil.copy(os.path.join(doc, "examples", "message"), os.path.join(work, "message"))
