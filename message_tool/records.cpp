@@ -59,6 +59,15 @@ std::optional<std::string> ToCp437(const std::string& line, std::string& bytes) 
   return std::nullopt;
 }
 
+// The fewest bytes the record of `line` can take: tabs only add blanks, and in
+// code page 437 each UTF-8 character becomes one byte.
+size_t LeastRecordBytes(const std::string& line, bool cp437) {
+  if (!cp437) return line.size();
+  size_t characters = 0;
+  for (const char byte : line) characters += IsContinuationByte(byte) ? 0u : 1u;
+  return characters;
+}
+
 // Where to cut `bytes` to at most 80: in code page 437 every byte is a
 // character; otherwise the cut moves back to the start of the UTF-8 character
 // that byte 81 lies in.
@@ -79,6 +88,11 @@ void AddRecordFromLine(const std::string& line, const LineSource& source, const 
   std::optional<std::string> error = ExpandTabs(line, expanded);
   if (!error && options.cp437) error = ToCp437(expanded, bytes);
   if (!options.cp437) bytes = std::move(expanded);
+  // A line left out for its length is left out whatever else is wrong with it.
+  if (error && options.longLines == LongLines::Skip && LeastRecordBytes(line, options.cp437) > kRecordBytes) {
+    ++made.skipped;
+    return;
+  }
   if (error) {
     made.errors.push_back(source.where + ": " + *error);
     return;
