@@ -1,6 +1,6 @@
 // The answers of the hosted programs to the two command lines they read,
-// "--help" and "--version" alone; every other command line is ignored and the
-// program runs as usual. Each backend writes the answer to standard output and
+// "--help" and "--version" alone (the DOS program reads "/?" alone); every
+// other command line is ignored and the program runs as usual. Each backend writes the answer to standard output and
 // exits with 0 before the program touches any file.
 // No operating system here, and no C library: the Windows build has none.
 #pragma once
@@ -19,12 +19,14 @@
 
 namespace platform {
 
-constexpr char kProgramHelp[] =
-    "Usage: hello [--help | --version]" HELLO_LINE_END
-    "Writes hello.bb: a greeting for the time of day, one record of the file" HELLO_LINE_END
-    "message chosen at random, and a line of one blank (it makes an empty" HELLO_LINE_END
-    "message when there is none). On failure it shows one error message and" HELLO_LINE_END
-    "exits with the error number. Any other command line is ignored." HELLO_LINE_END;
+// What the program does, for the help of every build.
+#define HELLO_PROGRAM_DESCRIPTION                                                   \
+  "Writes hello.bb: a greeting for the time of day, one record of the file" HELLO_LINE_END \
+  "message chosen at random, and a line of one blank (it makes an empty" HELLO_LINE_END    \
+  "message when there is none). On failure it shows one error message and" HELLO_LINE_END  \
+  "exits with the error number. Any other command line is ignored." HELLO_LINE_END
+
+constexpr char kProgramHelp[] = "Usage: hello [--help | --version]" HELLO_LINE_END HELLO_PROGRAM_DESCRIPTION;
 
 constexpr char kProgramVersion[] =
     "hello " HELLO_VERSION HELLO_LINE_END
