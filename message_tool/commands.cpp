@@ -14,6 +14,19 @@
 namespace message_tool {
 namespace {
 
+// What hello does with a message file too long for its 32-bit length, or ""
+// for a file it reads a record of: from 2 GiB the length is taken as a
+// negative number, and from 4 GiB the file is refused when it is opened.
+std::string RefusalOfLength(uint64_t length) {
+  if (length >= (uint64_t{1} << 32)) {
+    return "4 GiB or more: hello stops with \"Error 75  at pgm-ctr: 27 \" and exit code 75";
+  }
+  if (length >= (uint64_t{1} << 31)) {
+    return "2 GiB up to 4 GiB: hello stops with \"Error 63  at pgm-ctr: 118 \" and exit code 63";
+  }
+  return "";
+}
+
 void ShowWarnings(const std::vector<std::string>& warnings) {
   for (const std::string& warning : warnings) fprintf(stderr, "hello-message: %s\n", warning.c_str());
 }
@@ -33,20 +46,50 @@ uint32_t ParseTicks(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// Shows the warnings and the count of lines left out, then fails with every
+// error (nothing is written) or answers the records.
+const std::string& Checked(const MadeRecords& made) {
+  ShowWarnings(made.warnings);
+  if (made.skipped > 0) {
+    fprintf(stderr, "hello-message: left out %zu line%s longer than 80 bytes\n", made.skipped,
+            made.skipped == 1 ? "" : "s");
+  }
+  if (!made.errors.empty()) {
+    ShowWarnings({made.errors.begin(), made.errors.end() - 1});
+    const std::string count = std::to_string(made.errors.size());
+    throw ToolError(made.errors.back() + "\nhello-message: " + count + (made.errors.size() == 1 ? " line" : " lines") +
+                    " cannot become a record; nothing written");
+  }
+  return made.records;
+}
+
+}  // namespace
+
 int MakeCommand(const std::vector<std::string>& files, const CommandOptions& options) {
   const std::vector<std::string> names = files.empty() ? std::vector<std::string>{"-"} : files;
-  std::string output;
-  std::vector<std::string> warnings;
+  MadeRecords made;
   for (const std::string& name : names) {
     const std::string shownName = name == "-" ? "standard input" : name;
-    const std::vector<std::string> lines = SplitLines(ReadWholeFile(name));
-    for (size_t index = 0; index < lines.size(); ++index) {
-      const LineSource source{shownName + ":" + std::to_string(index + 1)};
-      output += RecordFromLine(lines[index], source, options.records, warnings);
+    const std::string text = ReadWholeFile(name);
+    std::vector<NumberedLine> lines;
+    if (options.fortune) {
+      lines = FortuneSayings(text);
+    } else {
+      const std::vector<std::string> split = SplitLines(text);
+      for (size_t index = 0; index < split.size(); ++index) lines.push_back({index + 1, split[index]});
+    }
+    for (const NumberedLine& line : lines) {
+      AddRecordFromLine(line.text, LineSource{shownName + ":" + std::to_string(line.number)}, options.records, made);
     }
   }
-  ShowWarnings(warnings);
-  WriteStandardOutput(output);
+  const std::string& records = Checked(made);
+  if (options.output.empty()) {
+    WriteStandardOutput(records);
+  } else {
+    ReplaceFile(options.output, records);
+  }
   return 0;
 }
 
@@ -64,38 +107,39 @@ int ListCommand(const std::string& file, const CommandOptions& options) {
 }
 
 int AddCommand(const std::string& file, const std::vector<std::string>& texts, const CommandOptions& options) {
-  const uint64_t length = MessageFile(file).length();
-  if (length % kRecordBytes != 0) {
-    throw ToolError(file + ": " + std::to_string(length) + " bytes is no whole number of 80-byte records (" +
-                    std::to_string(length % kRecordBytes) +
-                    " left over): a new record would not start at a record boundary; nothing added");
-  }
-  std::string records;
-  std::vector<std::string> warnings;
+  MadeRecords made;
   for (size_t index = 0; index < texts.size(); ++index) {
     const LineSource source{"argument " + std::to_string(index + 1)};
     if (texts[index].find('\n') != std::string::npos) {
-      throw ToolError(source.where + ": holds a line end; give each record as an argument of its own");
+      made.errors.push_back(source.where + ": holds a line end; give each record as an argument of its own");
+      continue;
     }
-    records += RecordFromLine(texts[index], source, options.records, warnings);
+    AddRecordFromLine(texts[index], source, options.records, made);
   }
-  AppendToFile(file, length, records);
-  ShowWarnings(warnings);
+  AppendRecords(file, Checked(made));
   return 0;
 }
 
 int CheckCommand(const std::string& file) {
   MessageFile messages(file);
   std::vector<std::string> problems;
-  if (messages.length() == 0) problems.push_back("empty: no records (the note gets 80 zero bytes)");
   std::string record;
+  TextSigns signs;
+  uint64_t length = 0;  // counted, as a pipe has no length beforehand
   for (uint64_t number = 1; messages.NextRecord(record); ++number) {
+    length += record.size();
+    signs.Add(record);
     for (std::string& problem : RecordProblems(number, record)) problems.push_back(std::move(problem));
+  }
+  if (length == 0) problems.push_back("empty: no records (the note gets 80 zero bytes)");
+  if (!problems.empty()) {
+    const std::string cause = signs.LikelyCause(length);
+    if (!cause.empty()) problems.push_back(cause);
   }
   std::string report;
   for (const std::string& problem : problems) report += file + ": " + problem + "\n";
-  if (messages.length() > 0) {
-    for (const std::string& warning : FairnessWarnings(CountDraws(messages.length(), false))) {
+  if (length > 0) {
+    for (const std::string& warning : FairnessWarnings(CountDraws(length, false))) {
       report += file + ": " + warning + "\n";
     }
   }
@@ -116,10 +160,17 @@ int PickCommand(const std::string& file, const std::string& time, const CommandO
     moment = Now();
   }
   MessageFile messages(file);
+  messages.RequireLength("pick");
+  const std::string heading = FormatClockTime(moment.time) + ", tick count " + std::to_string(moment.ticks);
+  const std::string refusal = RefusalOfLength(messages.length());
+  if (!refusal.empty()) {
+    WriteStandardOutput(heading + ": no record\n" + refusal + "\n");
+    return 0;
+  }
   const uint32_t number = RecordDraw(messages.length()).RecordAt(moment.ticks);
   const uint64_t records = messages.records();
-  std::string shown = FormatClockTime(moment.time) + ", tick count " + std::to_string(moment.ticks) + ": record " +
-                      std::to_string(number) + " of " + std::to_string(records) + "\n" + GreetingAt(moment.time) + "\n";
+  std::string shown = heading + ": record " + std::to_string(number) + " of " + std::to_string(records) + "\n" +
+                      GreetingAt(moment.time) + "\n";
   if (number > records) {
     shown += std::to_string(number) + " (none: the note gets 80 zero bytes):\n";
   } else {
@@ -130,7 +181,11 @@ int PickCommand(const std::string& file, const std::string& time, const CommandO
 }
 
 int OddsCommand(const std::string& file, const CommandOptions& options) {
-  const DrawOdds odds = CountDraws(MessageFile(file).length(), options.all);
+  MessageFile messages(file);
+  messages.RequireLength("odds");
+  const std::string refusal = RefusalOfLength(messages.length());
+  if (!refusal.empty()) throw ToolError(file + ": " + refusal);
+  const DrawOdds odds = CountDraws(messages.length(), options.all);
   std::string shown = "records: " + std::to_string(odds.records) + "\n" +
                       "tick counts of a day: " + std::to_string(kTicksPerDay) + "\n" +
                       "records that can come up: " + std::to_string(odds.reachable) + "\n";

@@ -1,6 +1,7 @@
 // The subcommands of hello-message. Each takes its arguments without options
-// (the options come parsed), writes its result to standard output and answers
-// the exit status; a failure throws ToolError before anything is written.
+// (the options come parsed), writes its result to standard output (or the
+// file it is given) and answers the exit status; a failure throws ToolError
+// before anything is written.
 #pragma once
 
 #include <string>
@@ -13,6 +14,8 @@ namespace message_tool {
 struct CommandOptions {
   RecordOptions records;
   bool all = false;              // odds --all
+  bool fortune = false;          // make --fortune: sayings separated by "%" lines
+  std::string output;            // make -o FILE (empty: standard output)
   std::string ticks;             // pick --ticks N (empty when not given)
 };
 

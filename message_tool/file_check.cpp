@@ -59,4 +59,29 @@ std::vector<std::string> RecordProblems(uint64_t number, const std::string& reco
   return problems;
 }
 
+void TextSigns::Add(const std::string& record) {
+  for (const char byte : record) {
+    if (byte == '\n') {
+      ++lineFeeds_;
+      if (last_ == '\r') carriageReturnLineFeed_ = true;
+    }
+    last_ = byte;
+  }
+}
+
+std::string TextSigns::LikelyCause(uint64_t lengthBytes) const {
+  const std::string remedy = "make it with `hello-message make`";
+  if (lineFeeds_ == 1 && last_ == '\n' && lengthBytes % kRecordBytes == 1) {
+    return "the file ends with a line end after its last record: take off its last byte";
+  }
+  if (lineFeeds_ > 0) {
+    return std::string("the file holds line ends") + (carriageReturnLineFeed_ ? " (CR LF)" : "") +
+           ": it looks like text; " + remedy;
+  }
+  if (lengthBytes % kRecordBytes != 0 && lengthBytes % (kRecordBytes + 1) == 0) {
+    return "the file looks like records of 81 bytes, where a record holds 80; " + remedy;
+  }
+  return "";
+}
+
 }  // namespace message_tool

@@ -18,7 +18,12 @@ class MessageFile {
   MessageFile(const MessageFile&) = delete;
   MessageFile& operator=(const MessageFile&) = delete;
 
+  // The length the file system gives; for a pipe or a device, which has none,
+  // 0 (such a file can only be read in order).
   uint64_t length() const { return length_; }
+  bool regular() const { return regular_; }
+  // Refuses a pipe or a device: `command` needs the length beforehand.
+  void RequireLength(const std::string& command) const;
   // Records, a short last one included.
   uint64_t records() const { return (length_ + kRecordBytes - 1) / kRecordBytes; }
   // The next record in order (the last may be short); false at the end.
@@ -30,6 +35,7 @@ class MessageFile {
   std::string name_;
   int file_ = -1;
   uint64_t length_ = 0;
+  bool regular_ = true;
   std::string block_;
   size_t blockAt_ = 0;
   bool ended_ = false;
@@ -42,10 +48,16 @@ std::string ReadWholeFile(const std::string& name);
 // Writes all of `bytes` to standard output, or fails.
 void WriteStandardOutput(const std::string& bytes);
 
-// Appends `bytes` to the end of an existing file in one write. A write that
-// fails part way is undone (the file is cut back to its old length).
-// `expectedLength` is the length the caller saw; a file that changed since
-// then is refused.
-void AppendToFile(const std::string& name, size_t expectedLength, const std::string& bytes);
+// Writes `bytes` as the whole of the file `name`: first under a temporary name
+// beside it, then moved over it only when all of it is written. A failure
+// leaves the file as it was and no temporary file behind.
+void ReplaceFile(const std::string& name, const std::string& bytes);
+
+// Appends `records` to the file `name`, made empty first when it does not
+// exist. The file is locked for the append and opened for appending, so
+// appends made at the same time all keep their records. A file that holds no
+// whole number of records is refused; a write that fails part way is undone
+// (the file is cut back to its old length); a failed close is reported.
+void AppendRecords(const std::string& name, const std::string& records);
 
 }  // namespace message_tool

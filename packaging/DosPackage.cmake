@@ -10,11 +10,11 @@ set(texts ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${texts})
 configure_file(${PROJECT_SOURCE_DIR}/packaging/HELLO.LSM.in ${texts}/HELLO.LSM.lf @ONLY)
 hello_crlf_text(${texts}/HELLO.LSM.lf ${texts}/HELLO.LSM "CP437")
-hello_crlf_text(${PROJECT_SOURCE_DIR}/README.md ${texts}/README.TXT "CP437")
+hello_crlf_text(${PROJECT_SOURCE_DIR}/packaging/README-dos.txt ${texts}/README.TXT "CP437")
 hello_crlf_text(${PROJECT_SOURCE_DIR}/LICENSE ${texts}/LICENSE.TXT "CP437")
 # The texts are made when the build is configured: a change to them configures anew.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/packaging/HELLO.LSM.in)
+  ${PROJECT_SOURCE_DIR}/packaging/README-dos.txt ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/packaging/HELLO.LSM.in)
 
 install(FILES ${texts}/HELLO.LSM DESTINATION APPINFO)
 install(PROGRAMS ${PROJECT_BINARY_DIR}/HELLO.COM DESTINATION BIN)

@@ -21,7 +21,7 @@ constexpr Dword kMoveReplaceExisting = 0x1;
 constexpr Dword kErrorFileNotFound = 2, kErrorFileExists = 80;
 constexpr Dword kAttributeNormal = 0x80;
 constexpr Dword kInvalidSetFilePointer = 0xFFFFFFFFu;
-constexpr Dword kStandardError = static_cast<Dword>(-12);
+constexpr Dword kStandardOutput = static_cast<Dword>(-11), kStandardError = static_cast<Dword>(-12);
 constexpr Dword kCtrlCEvent = 0, kCtrlBreakEvent = 1;
 constexpr unsigned kFailCriticalErrors = 0x0001, kNoOpenFileErrorBox = 0x8000;
 
@@ -53,6 +53,7 @@ __declspec(dllimport) Dword GetLastError();
 __declspec(dllimport) void SetLastError(Dword code);
 __declspec(dllimport) void GetLocalTime(SystemTime* time);
 __declspec(dllimport) char* GetEnvironmentStringsA();
+__declspec(dllimport) char* GetCommandLineA();
 __declspec(dllimport) Handle GetStdHandle(Dword which);
 __declspec(dllimport) Bool SetConsoleCtrlHandler(ControlHandler handler, Bool add);
 __declspec(dllimport) unsigned SetErrorMode(unsigned mode);

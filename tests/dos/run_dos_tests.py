@@ -105,7 +105,13 @@ class Case:
     # Free memory left for the program: "image" holds HELLO.COM but not its
     # zeroed data and stack; "small" holds those but not string memory.
     memory: str | None = None
+    command_tail: str = ""  # HELLO.COM's command line
+    # The start and end of what the program writes on standard output (taken
+    # into a file); None for a run that writes nothing there and makes its note.
+    standard_output: tuple | None = None
 
+
+HELP_OUTPUT = (b"Usage: HELLO [/?]\r\nWrites hello.bb: ", b"\r\nManual: DOC\\HELLO\\README.TXT\r\n")
 
 CASES = [
     Case("missing message file, night", "02:10:15", None),
@@ -143,6 +149,15 @@ CASES = [
          startup_message=b"Program too big to fit in memory", exit_code=1, memory="small"),
     # The settings as the lookup finds them in DOS's own environment block:
     # exit code 10 x "87" + "CGASNOWCHK", each 0 missing, 1 yes, 2 no.
+    # The command line: "/?" alone gives the usage on standard output and
+    # touches no file; anything else is ignored.
+    Case("/? gives the usage", "09:09:09", None, command_tail="/?", standard_output=HELP_OUTPUT),
+    Case("/? among blanks gives the usage", "09:09:09", ONE_RECORD, command_tail="  /?  ",
+         standard_output=HELP_OUTPUT),
+    Case("/? under DOS 1.x is ignored", "08:08:08", ONE_RECORD, command_tail="/?",
+         startup_message=b"Requires DOS #2.XX/3.XX", dos_version="1 0"),
+    Case("/X is ignored", "10:00:30", ONE_RECORD, command_tail="/X"),
+    Case("/? with more is ignored", "10:00:30", ONE_RECORD, command_tail="/? X"),
     Case("no settings in the environment", "09:09:09", None, probe="S", exit_code=0),
     Case("settings after a long entry", "09:09:09", None,
          (("LONGSETTING", "X" * 60), ("87", "F"), ("CGASNOWCHK", "y")), probe="S", exit_code=21),
@@ -222,6 +237,10 @@ def dos_run(case: Case, programs: dict, directory: str) -> tuple[dict, bytes, st
         program = f"/M{(os.path.getsize(programs['HELLO.COM']) + 256 + 15) // 16 + 34} {program}"
     elif case.memory == "small":
         program = f"/M2000 {program}"
+    if case.command_tail:
+        program += " " + case.command_tail
+    if case.standard_output is not None:
+        program += " > OUT.TXT"
     lines += [f"RUNNER {tick_count(case.clock)} {program}", "exit"]
     with open(os.path.join(drive, "RUN.BAT"), "wb") as file:
         file.write("".join(line + "\r\n" for line in lines).encode("ascii"))
@@ -291,6 +310,18 @@ def check(case: Case, programs: dict, host: str, work: str) -> list[str]:
 
     greeting_path = os.path.join(drive, "HELLO.BB")
     greeting = open(greeting_path, "rb").read() if os.path.exists(greeting_path) else None
+    if case.standard_output is not None:
+        out_path = os.path.join(drive, "OUT.TXT")
+        out = open(out_path, "rb").read() if os.path.exists(out_path) else b""
+        start, end = case.standard_output
+        if not out.startswith(start) or not out.endswith(end):
+            problems.append(f"standard output {out!r}")
+        if greeting is not None:
+            problems.append(f"HELLO.BB {greeting!r} made")
+        names = sorted(name for name in os.listdir(drive) if name.upper() in ("MESSAGE", "HELLO.BB"))
+        if names != ([] if case.message is None else ["message"]):
+            problems.append(f"files {names} afterwards")
+        return problems
     if case.error is None and case.startup_message is None:
         status, expected_note = host_note(host, case, os.path.join(directory, "host"))
         if status != 0 or expected_note is None:

@@ -157,8 +157,11 @@ Running StartHello(const fs::path& directory, const RunOptions& options) {
   std::vector<char*> environmentPointers;
   for (std::string& entry : environment) environmentPointers.push_back(entry.data());
   environmentPointers.push_back(nullptr);
-  std::string argument0 = "hello";
-  char* arguments[] = {argument0.data(), nullptr};
+  std::vector<std::string> commandLine = {"hello"};
+  commandLine.insert(commandLine.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> arguments;
+  for (std::string& argument : commandLine) arguments.push_back(argument.data());
+  arguments.push_back(nullptr);
   const std::string workDirectory = directory.string();
   const bool dropPrivileges = RunningAsRoot();
   const int image = dropPrivileges ? ProgramImage() : -1;
@@ -193,9 +196,9 @@ Running StartHello(const fs::path& directory, const RunOptions& options) {
     RemoveFakeTimeFiles(getpid());
     if (dropPrivileges) {
       if (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 || setuid(kUnprivilegedId) != 0) _exit(126);
-      fexecve(image, arguments, environmentPointers.data());
+      fexecve(image, arguments.data(), environmentPointers.data());
     } else {
-      execve(program.c_str(), arguments, environmentPointers.data());
+      execve(program.c_str(), arguments.data(), environmentPointers.data());
     }
     _exit(127);
   }

@@ -28,6 +28,7 @@ struct RunOptions {
   TerminalMode terminal = TerminalMode::None;
   std::vector<std::string> extraEnvironment;  // NAME=value
   long fileSizeLimit = -1;                     // bytes (RLIMIT_FSIZE); -1: as the suite's own
+  std::vector<std::string> arguments;         // the command line after the program's name
 
   RunOptions& At(std::string localTime) {
     clock = std::move(localTime);
@@ -39,6 +40,10 @@ struct RunOptions {
   }
   RunOptions& LimitFileSize(long bytes) {
     fileSizeLimit = bytes;
+    return *this;
+  }
+  RunOptions& WithArguments(std::vector<std::string> commandLine) {
+    arguments = std::move(commandLine);
     return *this;
   }
   RunOptions& With(std::string setting) {

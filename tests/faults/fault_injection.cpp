@@ -17,6 +17,8 @@
 //                   the run made that call
 //   FAULT_CLOCK     seconds since 1970: what every CLOCK_REALTIME reading of the
 //                   program gives
+//   FAULT_WRITE_ANSWERS_ZERO  when set, the failing write answers 0 (nothing
+//                   written, errno untouched) in place of -1
 // and, apart from the failures, to end the run at a chosen moment:
 //   SIGNAL_FUNCTION the function before whose Nth call a signal is raised
 //   SIGNAL_CALL     that N, from 1, counted apart from FAULT_CALL
@@ -182,6 +184,14 @@ bool Fails(Function function, const void* returnAddress) {
   return true;
 }
 
+// What the failing write answers: -1 with its errno, or 0 with errno as it was.
+ssize_t FailedWriteAnswer() {
+  static const bool answersZero = getenv("FAULT_WRITE_ANSWERS_ZERO") != nullptr;
+  if (!answersZero) return -1;
+  errno = 0;
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -210,7 +220,7 @@ ssize_t read(int descriptor, void* buffer, size_t count) {
 
 ssize_t write(int descriptor, const void* bytes, size_t count) {
   static const auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
-  if (Fails(kWrite, __builtin_return_address(0))) return -1;
+  if (Fails(kWrite, __builtin_return_address(0))) return FailedWriteAnswer();
   return real(descriptor, bytes, count);
 }
 

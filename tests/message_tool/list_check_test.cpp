@@ -55,6 +55,7 @@ struct CheckCase {
   std::string contents;
   int exitCode;
   std::string report;  // standard output
+  bool reportStartsOnly = false;  // the report begins so (warnings of the odds follow)
 };
 
 const std::vector<CheckCase> kCheckCases = {
@@ -65,6 +66,20 @@ const std::vector<CheckCase> kCheckCases = {
      "message: warning: record 1 (1516189 tick counts) is more than twice as likely as record 2 (56851)\n"},
     {"ControlBytes", Record("one") + Record("a\tb\x1B" "c\x7F"), 1,
      "message: record 2: 3 control bytes, the first 09h at byte 2\n"},
+    {"LinesEndedByLineFeeds", "one\ntwo\n", 1,
+     "message: record 1 is short: 8 of 80 bytes (the note gets zero bytes after them)\n"
+     "message: record 1: 2 control bytes, the first 0Ah at byte 4\n"
+     "message: the file holds line ends: it looks like text; make it with `hello-message make`\n"},
+    {"LinesEndedByCarriageReturnLineFeed", Record("one").substr(0, 78) + "\r\n", 1,
+     "message: record 1: 2 control bytes, the first 0Dh at byte 79\n"
+     "message: the file holds line ends (CR LF): it looks like text; make it with `hello-message make`\n"},
+    {"LineEndAfterTheLastRecord", Record("one") + Record("two") + "\n", 1,
+     "message: record 3 is short: 1 of 80 bytes (the note gets zero bytes after them)\n"
+     "message: record 3: 1 control byte, the first 0Ah at byte 1\n"
+     "message: the file ends with a line end after its last record: take off its last byte\n", true},
+    {"RecordsOf81Bytes", Record("one") + "." + Record("two") + ".", 1,
+     "message: record 3 is short: 2 of 80 bytes (the note gets zero bytes after them)\n"
+     "message: the file looks like records of 81 bytes, where a record holds 80; make it with `hello-message make`\n", true},
     {"ZeroBytes", Record(std::string("ab\0c", 4)) + std::string(80, '\0'), 1,
      "message: record 1: 1 zero byte, the first at byte 3\n"
      "message: record 2: 80 zero bytes, the first at byte 1\n"},
@@ -78,7 +93,7 @@ TEST_P(Check, ReportsEachProblem) {
   e2e::WriteFile(directory / "message", c.contents);
   const ToolResult result = RunTool(directory.path(), {"check", "message"});
   EXPECT_EQ(result.exitCode, c.exitCode);
-  EXPECT_EQ(result.out, c.report);
+  EXPECT_EQ(c.reportStartsOnly ? result.out.substr(0, c.report.size()) : result.out, c.report);
   EXPECT_EQ(result.err, "");
 }
 

@@ -2,8 +2,11 @@
 // leaving nothing written.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/program_run.h"
@@ -46,14 +49,46 @@ const std::vector<MakeCase> kMakeCases = {
     {"CarriageReturnLineFeedLosesBoth", {}, "one\r\ntwo\r\n", {}, Record("one") + Record("two"), 0, ""},
     {"LastLineWithoutLineEnd", {}, "one\ntwo", {}, Record("one") + Record("two"), 0, ""},
     {"EmptyLineIsABlankRecord", {}, "one\n\ntwo\n", {}, Record("one") + Record("") + Record("two"), 0, ""},
-    {"CarriageReturnsElsewhereStay", {}, "a\rb\nend\r", {}, Record("a\rb") + Record("end\r"), 0, ""},
+    {"ControlBytesAreRefusedWithFileAndLine", {}, "a\rb\nfine\n\x08x\n", {}, "", 1,
+     "hello-message: standard input:1: control byte 0Dh at byte 2 (only tabs are taken, as blanks)\n"
+     "hello-message: standard input:3: control byte 08h at byte 1 (only tabs are taken, as blanks)\n"
+     "hello-message: 2 lines cannot become a record; nothing written\n"},
+    {"TabsBecomeBlanksToTheNextMultipleOfEight", {}, "a\tb\t\tc\n\t\n", {},
+     Record("a" + std::string(7, ' ') + "b" + std::string(15, ' ') + "c") + Record(""), 0, ""},
+    {"TabsCountAUtf8CharacterAsOneColumn", {}, "\xC3\xA9\tx\n", {}, Record("\xC3\xA9" + std::string(7, ' ') + "x"), 0,
+     ""},
+    {"BlanksOfATabCountInTheLength", {}, std::string(75, 'a') + "\tb\n", {}, "", 1,
+     "standard input:1: 81 bytes, more than a record holds (80)"},
+    {"EveryLineThatDoesNotFitIsNamed", {}, "fine\n" + std::string(81, 'x') + "\nok\n" + std::string(82, 'y') + "\n", {},
+     "", 1,
+     "hello-message: standard input:2: 81 bytes, more than a record holds (80)\n"
+     "hello-message: standard input:4: 82 bytes, more than a record holds (80)\n"
+     "hello-message: 2 lines cannot become a record; nothing written\n"},
+    {"SkipLeavesOutLongLinesAndCountsThem", {"--skip"}, "one\n" + std::string(81, 'x') + "\ntwo\n" + std::string(90, 'y'),
+     {}, Record("one") + Record("two"), 0, "hello-message: left out 2 lines longer than 80 bytes\n"},
+    {"SkipStillRefusesControlBytes", {"--skip"}, "one\n\x1B[0m\n", {}, "", 1, "standard input:2: control byte 1Bh"},
+    {"SkipLeavesOutALongLineWithControlBytes", {"--skip"}, "one\n" + std::string(80, 'x') + "\b_\n", {}, Record("one"), 0,
+     "left out 1 line longer than 80 bytes"},
+    {"SkipInCp437CountsCharacters", {"--skip", "--cp437"}, Repeat("\xC3\xBC", 79) + "\x08\n", {}, "", 1,
+     "standard input:1: control byte 08h"},
+    {"FortuneJoinsTheLinesOfASaying", {"--fortune"}, "First saying\n  on two lines.\n%\n%\nSecond.\n\t\t-- Someone\n\n%\n",
+     {}, Record("First saying on two lines.") + Record("Second. -- Someone"), 0, ""},
+    {"FortuneWithoutALastSeparator", {"--fortune"}, "%\nOnly one\r\n", {}, Record("Only one"), 0, ""},
+    {"FortuneNamesTheFirstLineOfALongSaying", {"--fortune"}, "ok\n%\n" + std::string(50, 'x') + "\n" + std::string(40, 'y'),
+     {}, "", 1, "standard input:3: 91 bytes, more than a record holds (80)"},
+    {"FortuneSkip", {"--fortune", "--skip"}, "ok\n%\n" + std::string(50, 'x') + "\n" + std::string(40, 'y') + "\n%\nend\n",
+     {}, Record("ok") + Record("end"), 0, "left out 1 line longer than 80 bytes"},
     {"EightyBytesFit", {}, std::string(80, 'x') + "\n", {}, std::string(80, 'x'), 0, ""},
     {"EightyOneBytesAreRefused", {}, "fine\n" + std::string(81, 'x') + "\n", {}, "", 1,
      "standard input:2: 81 bytes, more than a record holds (80)"},
     {"TruncateCutsAndWarns", {"--truncate"}, std::string(81, 'x') + "y\n", {}, std::string(80, 'x'), 0,
      "standard input:1: warning: cut from 82 to 80 bytes"},
-    {"TruncateRefusesToSplitUtf8", {"--truncate"}, k79 + "\xC3\xA9" + "\n", {}, "", 1,
-     "standard input:1: cutting at 80 bytes would split a UTF-8 character"},
+    {"TruncateCutsBeforeAUtf8Character", {"--truncate"}, k79 + "\xC3\xA9" + "\n", {}, k79 + " ", 0,
+     "standard input:1: warning: cut from 81 to 79 bytes, before a UTF-8 character"},
+    {"TruncateCutsBeforeAFourByteCharacter", {"--truncate"}, std::string(77, 'a') + "\xF0\x9F\x98\x80" + "\n", {},
+     Record(std::string(77, 'a')), 0, "cut from 81 to 77 bytes, before a UTF-8 character"},
+    {"TruncateInCp437CutsAtEighty", {"--truncate", "--cp437"}, Repeat("\xC3\xBC", 81) + "\n", {},
+     std::string(80, '\x81'), 0, "cut from 81 to 80 bytes\n"},
     {"TruncateCutsAfterAWholeUtf8Character", {"--truncate"}, k79.substr(1) + "\xC3\xA9" + "zz\n", {},
      k79.substr(1) + "\xC3\xA9", 0, "cut from 82 to 80 bytes"},
     {"BytesPassAsTheyAre", {}, "Gr\xC3\xBC\xC3\x9F" "e\n", {}, Record("Gr\xC3\xBC\xC3\x9F" "e"), 0, ""},
@@ -132,11 +167,76 @@ TEST_P(Add, LeavesExactlyTheseBytes) {
 INSTANTIATE_TEST_SUITE_P(Cases, Add, ::testing::ValuesIn(kAddCases),
                          [](const auto& test) { return test.param.name; });
 
-TEST(AddToMissingFile, GivesTheSystemMessageAndMakesNoFile) {
+TEST(AddToMissingFile, MakesIt) {
   const e2e::TempDirectory directory;
   const ToolResult result = RunTool(directory.path(), {"add", "message", "one"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(e2e::ReadFile(directory / "message"), Record("one"));
+}
+
+TEST(AddToMissingFile, RefusedTextMakesNoFile) {
+  const e2e::TempDirectory directory;
+  const ToolResult result = RunTool(directory.path(), {"add", "message", std::string(81, 'x')});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "hello-message: message: No such file or directory\n");
+  EXPECT_TRUE(e2e::DirectoryNames(directory.path()).empty());
+}
+
+// Two series of adds at once, one record each: every record stays, whole.
+TEST(AddAtOnce, KeepsEveryRecord) {
+  constexpr int kAddsEach = 60;
+  const e2e::TempDirectory directory;
+  const auto series = [&](char letter, int& failures) {
+    for (int index = 0; index < kAddsEach; ++index) {
+      const ToolResult result = RunTool(directory.path(), {"add", "message", letter + std::to_string(index)});
+      if (result.exitCode != 0) ++failures;
+    }
+  };
+  int failuresA = 0;
+  int failuresB = 0;
+  std::thread other(series, 'b', std::ref(failuresB));
+  series('a', failuresA);
+  other.join();
+  EXPECT_EQ(failuresA + failuresB, 0);
+  const std::string contents = e2e::ReadFile(directory / "message");
+  ASSERT_EQ(contents.size(), 2u * kAddsEach * 80);
+  std::set<std::string> records;
+  for (size_t at = 0; at < contents.size(); at += 80) records.insert(contents.substr(at, 80));
+  for (const char letter : {'a', 'b'}) {
+    for (int index = 0; index < kAddsEach; ++index) {
+      EXPECT_EQ(records.count(Record(letter + std::to_string(index))), 1u) << letter << index;
+    }
+  }
+}
+
+// make -o: the file is written whole when all went well, and left as it was
+// (with no temporary file beside it) when a line cannot become a record.
+TEST(MakeToAFile, ReplacesItWhole) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "lines.txt", "one\ntwo\n");
+  e2e::WriteFile(directory / "message", Record("old") + Record("old") + Record("old"));
+  const ToolResult result = RunTool(directory.path(), {"make", "-o", "message", "lines.txt"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(e2e::ReadFile(directory / "message"), Record("one") + Record("two"));
+  EXPECT_EQ(e2e::DirectoryNames(directory.path()), (std::vector<std::string>{"lines.txt", "message"}));
+}
+
+TEST(MakeToAFile, FailedMakeLeavesItAsItWas) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "lines.txt", "one\n" + std::string(81, 'x') + "\n");
+  e2e::WriteFile(directory / "message", Record("old"));
+  const ToolResult result = RunTool(directory.path(), {"make", "lines.txt", "-omessage"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(e2e::ReadFile(directory / "message"), Record("old"));
+  EXPECT_EQ(e2e::DirectoryNames(directory.path()), (std::vector<std::string>{"lines.txt", "message"}));
+}
+
+TEST(MakeToAFile, InAFolderThatCannotBeWrittenLeavesNothing) {
+  const e2e::TempDirectory directory;
+  const ToolResult result = RunTool(directory.path(), {"make", "-o", "missing/message"}, "one\n");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "hello-message: missing/message: No such file or directory\n");
   EXPECT_TRUE(e2e::DirectoryNames(directory.path()).empty());
 }
 

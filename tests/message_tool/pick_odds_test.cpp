@@ -134,6 +134,38 @@ TEST(PickAgainstHello, OnAFileOfMoreRecordsThanASingleCounts) {
   ExpectPickShowsTheNote(directory, time);
 }
 
+// Files too long for hello's 32-bit length: pick shows the message hello
+// stops with, and hello does stop with it. The files are sparse.
+TEST(PickAgainstHello, TooLongFilesStopHelloAsPickSays) {
+  const struct {
+    uint64_t lengthBytes;
+    const char* message;  // "" for a file whose record hello reads
+  } cases[] = {
+      {(uint64_t{1} << 31) - 80, ""},
+      {uint64_t{1} << 31, "Error 63  at pgm-ctr: 118 "},
+      {(uint64_t{1} << 32) - 1, "Error 63  at pgm-ctr: 118 "},
+      {uint64_t{1} << 32, "Error 75  at pgm-ctr: 27 "},
+      {(uint64_t{1} << 32) + 80, "Error 75  at pgm-ctr: 27 "},
+  };
+  for (const auto& test : cases) {
+    const e2e::TempDirectory directory;
+    e2e::WriteFile(directory / "message", "");
+    std::filesystem::resize_file(directory / "message", test.lengthBytes);
+    const ToolResult pick = RunTool(directory.path(), {"pick", "message", "10:00"});
+    EXPECT_EQ(pick.exitCode, 0);
+    const e2e::RunResult hello = e2e::RunHello(directory.path(), e2e::RunOptions().At("2026-12-22 10:00:00"));
+    if (test.message[0] == '\0') {
+      EXPECT_NE(pick.out.find(": record "), std::string::npos) << pick.out;
+      EXPECT_EQ(hello.exitCode, 0);
+      continue;
+    }
+    EXPECT_NE(pick.out.find(std::string("hello stops with \"") + test.message + "\""), std::string::npos)
+        << test.lengthBytes << ": " << pick.out;
+    EXPECT_NE(hello.err.find(test.message), std::string::npos) << test.lengthBytes << ": " << hello.err;
+    EXPECT_EQ(hello.exitCode, std::stoi(test.message + 6));
+  }
+}
+
 TEST(Pick, TicksGiveTheTimeTheyStandFor) {
   const e2e::TempDirectory directory;
   e2e::WriteFile(directory / "message", Record("one") + Record("two") + Record("three"));

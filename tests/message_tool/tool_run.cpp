@@ -15,7 +15,8 @@
 namespace message_tool_test {
 namespace fs = std::filesystem;
 
-ToolResult RunTool(const fs::path& directory, const std::vector<std::string>& arguments, const std::string& input) {
+ToolResult RunTool(const fs::path& directory, const std::vector<std::string>& arguments, const std::string& input,
+                   const std::vector<std::string>& environment) {
   // Standard input and both outputs go through files, so no pipe can fill up.
   const e2e::TempDirectory streams;
   const fs::path in = streams / "in";
@@ -28,6 +29,11 @@ ToolResult RunTool(const fs::path& directory, const std::vector<std::string>& ar
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::vector<std::string> settings = environment;
+  std::vector<char*> envp;
+  for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+  for (std::string& setting : settings) envp.push_back(setting.data());
+  envp.push_back(nullptr);
 
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork");
@@ -38,7 +44,7 @@ ToolResult RunTool(const fs::path& directory, const std::vector<std::string>& ar
     if (inFile < 0 || outFile < 0 || errFile < 0) _exit(126);
     if (dup2(inFile, 0) < 0 || dup2(outFile, 1) < 0 || dup2(errFile, 2) < 0) _exit(126);
     if (chdir(directory.c_str()) != 0) _exit(126);
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   int status = 0;

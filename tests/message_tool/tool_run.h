@@ -14,7 +14,8 @@ struct ToolResult {
   std::string err;
 };
 
+// `environment` (NAME=value) is added to the test's own.
 ToolResult RunTool(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
-                   const std::string& input = "");
+                   const std::string& input = "", const std::vector<std::string>& environment = {});
 
 }  // namespace message_tool_test

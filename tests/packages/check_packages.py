@@ -111,7 +111,7 @@ def check_unpacked(unpacked):
 
     games = os.path.join(unpacked, "usr", "games")
     version = run(os.path.join(games, "hello-message"), "--version")
-    check("the unpacked hello-message runs", version.stdout == f"hello-message {VERSION}\n", version)
+    check("the unpacked hello-message runs", version.stdout.startswith(f"hello-message {VERSION}\nCopyright "), version)
     work = tempfile.mkdtemp()
     try:
         shutil.copy(os.path.join(doc, "examples", "message"), os.path.join(work, "message"))
@@ -165,6 +165,10 @@ def check_dos():
         check("every field of HELLO.LSM has a value", not empty, empty)
         for text in ("DOC/HELLO/README.TXT", "DOC/HELLO/LICENSE.TXT"):
             check(f"{text} has CR LF line ends", crlf_only(archive.read(text)))
+        readme = archive.read("DOC/HELLO/README.TXT")
+        check("DOC/HELLO/README.TXT is the users' README, within 80 columns",
+              readme.replace(b"\r\n", b"\n") == read(os.path.join(ROOT, "packaging", "README-dos.txt")) and
+              all(len(line) <= 80 for line in readme.split(b"\r\n")))
         check("the licence is the project's", archive.read("DOC/HELLO/LICENSE.TXT").replace(b"\r\n", b"\n") ==
               read(os.path.join(ROOT, "LICENSE")))
         check("BIN/HELLO.COM is the DOS build", archive.read("BIN/HELLO.COM") ==
@@ -183,6 +187,8 @@ def check_windows_zip(path, program):
         check("every file of the Windows zip is deflated",
               all(e.compress_type == zipfile.ZIP_DEFLATED for e in archive.infolist() if not e.is_dir()))
         check("README.txt has CR LF line ends", crlf_only(archive.read(f"{name}/README.txt")))
+        check("README.txt is the users' README", archive.read(f"{name}/README.txt").replace(b"\r\n", b"\n") ==
+              read(os.path.join(ROOT, "packaging", "README-windows.txt")))
         check("LICENSE.txt has CR LF line ends", crlf_only(archive.read(f"{name}/LICENSE.txt")))
         check("hello.exe is the Windows build", archive.read(f"{name}/hello.exe") == read(program))
         check("message is the sample", archive.read(f"{name}/message") == read(os.path.join(ROOT, "sample", "message")))

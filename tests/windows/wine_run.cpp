@@ -272,9 +272,9 @@ e2e::RunResult WineSuite::RunWindows(const fs::path& directory, const WindowsRun
   std::vector<std::string> environment = WineEnvironment(user);
   environment.insert(environment.end(), run.settings.begin(), run.settings.end());
   const fs::path& program = run.probe ? suite.copies.breakProbe : suite.copies.helloExe;
-  e2e::Running running =
-      Start(directory, {"faketime", "-f", run.clock, "wine", program.string()}, environment, user.id, run.console,
-            Output::Captured);
+  std::vector<std::string> command = {"faketime", "-f", run.clock, "wine", program.string()};
+  command.insert(command.end(), run.arguments.begin(), run.arguments.end());
+  e2e::Running running = Start(directory, command, environment, user.id, run.console, Output::Captured);
   return e2e::FinishHello(running, kRunSeconds);
 }
 

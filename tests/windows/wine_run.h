@@ -40,6 +40,7 @@ struct WindowsRun {
   bool unprivileged = false;          // as the unprivileged user when the suite runs as root
   bool probe = false;                 // break_probe.exe instead of hello.exe
   std::vector<std::string> settings;  // NAME=value
+  std::vector<std::string> arguments; // the command line after the program's name
 };
 
 struct Programs {

@@ -184,6 +184,53 @@ TEST(WindowsRun, LongerOldNoteIsReplaced) {
   ExpectSameNotes({{"message", e2e::Records(5)}, {"hello.bb", std::string(5000, 'o')}}, Moment{7, 30, 0, 0}.Clock());
 }
 
+// The command line: "--help" or "--version" alone answered on standard output
+// in lines ended by CR LF, with exit 0 and the folder left empty; any other
+// command line ignored, so the run makes its note.
+struct CommandLineCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string outStart;  // "" for an ordinary run
+  std::string outPart;
+};
+
+class WindowsCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(WindowsCommandLine, AnswersOrRuns) {
+  const CommandLineCase& test = GetParam();
+  const fs::path directory = WineSuite::NewDirectory(false);
+  WindowsRun run;
+  run.clock = "2026-12-22 10:00:30";
+  run.arguments = test.arguments;
+  const RunResult result = WineSuite::RunWindows(directory, run);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  const e2e::Files files = Holdings(directory);
+  if (test.outStart.empty()) {
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(files.size(), 2u);
+    EXPECT_EQ(files.count("hello.bb"), 1u);
+  } else {
+    EXPECT_EQ(result.out.substr(0, test.outStart.size()), test.outStart);
+    EXPECT_NE(result.out.find(test.outPart), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.substr(result.out.size() - 2), "\r\n");
+    EXPECT_TRUE(files.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, WindowsCommandLine,
+    ::testing::Values(
+        CommandLineCase{"Help", {"--help"}, "Usage: hello [--help | --version]\r\nWrites hello.bb:",
+                        "Manual: README.txt beside hello.exe\r\n"},
+        CommandLineCase{"Version", {"--version"}, "hello " HELLO_VERSION "\r\nCopyright (c) 2026 the hello authors\r\n",
+                        "MIT License"},
+        CommandLineCase{"HelpWithMoreIsIgnored", {"--help", "x"}, "", ""},
+        CommandLineCase{"ShortHelpIsIgnored", {"-h"}, "", ""},
+        CommandLineCase{"LongerWordIsIgnored", {"--helpx"}, "", ""},
+        CommandLineCase{"SlashQuestionIsIgnored", {"/?"}, "", ""}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 // Fatal errors: the message on the console, once, and nothing on standard
 // output or standard error; the files as they were.
 struct FailureCase {

@@ -1,0 +1,124 @@
+// The tool's system calls failing, through the project's fault library: a read
+// interrupted by a signal is made again, a read or close that fails is
+// reported with the system's message and exit 1, a write that answers 0 fails
+// instead of looping, and nothing of a failed write stays in a file. Then pipes:
+// check reads one as a stream; pick and odds, which need the length first,
+// refuse one clearly.
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/program_run.h"
+#include "tests/message_tool/tool_run.h"
+
+namespace message_tool_test {
+namespace {
+
+using e2e::Record;
+
+std::vector<std::string> Fault(const char* function, int call, int errnoValue, bool answersZero = false) {
+  std::vector<std::string> settings = {
+      "LD_PRELOAD=" HELLO_FAULT_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0",
+      std::string("FAULT_FUNCTION=") + function, "FAULT_CALL=" + std::to_string(call),
+      "FAULT_ERRNO=" + std::to_string(errnoValue)};
+  if (answersZero) settings.push_back("FAULT_WRITE_ANSWERS_ZERO=1");
+  return settings;
+}
+
+struct FaultCase {
+  std::string name;
+  std::vector<std::string> arguments;
+  std::string input;
+  std::vector<std::string> fault;
+  int exitCode = 0;
+  std::string err;
+  std::string messageAfter;  // the file "message" afterwards (it holds Record("old") first)
+  std::string out;
+};
+
+const std::vector<FaultCase> kFaultCases = {
+    {"InterruptedReadIsMadeAgain", {"make"}, "one\n", Fault("read", 1, EINTR), 0, "", Record("old"), Record("one")},
+    {"FailedReadStops", {"make"}, "one\n", Fault("read", 1, EIO), 1,
+     "hello-message: standard input: Input/output error\n", Record("old"), ""},
+    {"FailedReadOfAMessageFileStops", {"check", "message"}, "", Fault("read", 1, EIO), 1,
+     "hello-message: message: Input/output error\n", Record("old"), ""},
+    {"WriteAnsweringZeroFails", {"make"}, "one\n", Fault("write", 1, 0, true), 1,
+     "hello-message: standard output: No space left on device\n", Record("old"), ""},
+    {"AddWhoseWriteAnswersZeroAddsNothing", {"add", "message", "new"}, "", Fault("write", 1, 0, true), 1,
+     "hello-message: message: No space left on device\n", Record("old"), ""},
+    {"AddWhoseWriteFailsAddsNothing", {"add", "message", "new"}, "", Fault("write", 1, ENOSPC), 1,
+     "hello-message: message: No space left on device\n", Record("old"), ""},
+    {"AddWhoseCloseFailsIsReported", {"add", "message", "new"}, "", Fault("close", 1, EIO), 1,
+     "hello-message: message: Input/output error\n", Record("old") + Record("new"), ""},
+    {"MakeToAFileWhoseWriteFailsLeavesIt", {"make", "-o", "message"}, "one\n", Fault("write", 1, ENOSPC), 1,
+     "hello-message: message: No space left on device\n", Record("old"), ""},
+    {"MakeToAFileWhoseCloseFailsLeavesIt", {"make", "-o", "message"}, "one\n", Fault("close", 1, EIO), 1,
+     "hello-message: message: Input/output error\n", Record("old"), ""},
+};
+
+class SystemCall : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(SystemCall, FailsCleanly) {
+  const FaultCase& test = GetParam();
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", Record("old"));
+  const ToolResult result = RunTool(directory.path(), test.arguments, test.input, test.fault);
+  EXPECT_EQ(result.exitCode, test.exitCode);
+  EXPECT_EQ(result.err, test.err);
+  EXPECT_EQ(result.out, test.out);
+  EXPECT_EQ(e2e::ReadFile(directory / "message"), test.messageAfter);
+  EXPECT_EQ(e2e::DirectoryNames(directory.path()), std::vector<std::string>{"message"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SystemCall, ::testing::ValuesIn(kFaultCases),
+                         [](const auto& test) { return test.param.name; });
+
+// Runs the tool on a named pipe in a fresh folder, `contents` written into it.
+ToolResult RunOnPipe(const std::vector<std::string>& arguments, const std::string& contents) {
+  const e2e::TempDirectory directory;
+  const std::string pipe = (directory / "pipe").string();
+  if (mkfifo(pipe.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+  // The tool may close its end before all is written (pick and odds refuse a
+  // pipe at once): the writer then gets EPIPE, never the signal.
+  signal(SIGPIPE, SIG_IGN);
+  std::thread writer([&] {
+    const int end = open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+    if (end < 0) return;
+    if (write(end, contents.data(), contents.size()) < 0) {
+      // the reader is gone: what it read is what counts
+    }
+    close(end);
+  });
+  const ToolResult result = RunTool(directory.path(), arguments);
+  writer.join();
+  return result;
+}
+
+TEST(Pipe, CheckReadsItAsAStream) {
+  const ToolResult good = RunOnPipe({"check", "pipe"}, Record("one") + Record("two"));
+  EXPECT_EQ(good.exitCode, 0);
+  EXPECT_EQ(good.out, "");
+  const ToolResult text = RunOnPipe({"check", "pipe"}, "one\n");
+  EXPECT_EQ(text.exitCode, 1);
+  EXPECT_NE(text.out.find("pipe: the file holds line ends: it looks like text"), std::string::npos) << text.out;
+}
+
+TEST(Pipe, PickAndOddsRefuseIt) {
+  for (const char* command : {"pick", "odds"}) {
+    const ToolResult result = RunOnPipe({command, "pipe"}, Record("one"));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, std::string("hello-message: pipe: not a regular file (a pipe or a device): ") + command +
+                              " needs the file's length beforehand; give a file\n");
+  }
+}
+
+}  // namespace
+}  // namespace message_tool_test
