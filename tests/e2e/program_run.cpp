@@ -146,14 +146,22 @@ Running StartHello(const fs::path& directory, const RunOptions& options) {
 
   // Everything the child needs is made before the fork.
   const std::string program = HELLO_PROGRAM;
+  // A library preloaded among the settings comes after libfaketime.
+  std::string preload = "LD_PRELOAD=" + fakeTime;
   std::vector<std::string> environment = {
       "TZ=UTC",
       "FAKETIME=" + options.clock,
-      "LD_PRELOAD=" + fakeTime,
       // The preload comes before the sanitizer runtime in sanitized builds.
       "ASAN_OPTIONS=verify_asan_link_order=0",
   };
-  environment.insert(environment.end(), options.extraEnvironment.begin(), options.extraEnvironment.end());
+  for (const std::string& setting : options.extraEnvironment) {
+    if (setting.rfind("LD_PRELOAD=", 0) == 0) {
+      preload += ":" + setting.substr(std::strlen("LD_PRELOAD="));
+    } else {
+      environment.push_back(setting);
+    }
+  }
+  environment.push_back(preload);
   std::vector<char*> environmentPointers;
   for (std::string& entry : environment) environmentPointers.push_back(entry.data());
   environmentPointers.push_back(nullptr);
