@@ -16,6 +16,10 @@
 #include "tests/e2e/folder_files.h"
 #include "tests/e2e/program_run.h"
 
+#ifndef HELLO_FAULT_LIBRARY
+#error "HELLO_FAULT_LIBRARY must name the fault library"
+#endif
+
 namespace e2e {
 namespace {
 
@@ -49,11 +53,11 @@ class FatalError : public ::testing::TestWithParam<FailureCase> {
 
 TEST_P(FatalError, EndsTheRun) {
   const FailureCase& example = GetParam();
+  RunOptions options = RunOptions().At(example.clock).LimitFileSize(example.fileSizeLimit);
   std::optional<SmallDisk> disk;
   if (example.fullDisk) {
-    if (geteuid() != 0) GTEST_SKIP() << "a disk of its own needs root";
     disk.emplace(directory_.path());
-    ASSERT_TRUE(disk->mounted());
+    for (const std::string& setting : disk->Settings(HELLO_FAULT_LIBRARY)) options.With(setting);
   }
   MakeFiles(directory_.path(), example.before);
   if (disk) disk->FillUp();
@@ -61,8 +65,7 @@ TEST_P(FatalError, EndsTheRun) {
     ASSERT_EQ(chmod((directory_ / name).c_str(), name == "." ? 0555 : 0444), 0);
   }
 
-  const RunResult result =
-      RunHello(directory_.path(), RunOptions().At(example.clock).LimitFileSize(example.fileSizeLimit));
+  const RunResult result = RunHello(directory_.path(), options);
 
   EXPECT_EQ(result.exitCode, example.error);
   EXPECT_EQ(result.out, "");

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/program_run.h"
 
@@ -55,8 +56,10 @@ inline void MakeSparseMessage(const std::filesystem::path& directory, off_t leng
   close(file);
 }
 
-// A disk of a few pages mounted on a folder, which a file then fills up (as
-// root; the fault sweep gives its runs ENOSPC from their writes as well).
+// A full disk on a folder. Where a disk can be mounted (as root), it is a disk
+// of a few pages mounted on the folder, which a file then fills up; elsewhere
+// the fault library, preloaded, answers every write to a file in the folder
+// with ENOSPC, as the full disk would.
 class SmallDisk {
  public:
   static constexpr const char* kFiller = "filler";  // the file that fills it
@@ -69,7 +72,14 @@ class SmallDisk {
   SmallDisk(const SmallDisk&) = delete;
   SmallDisk& operator=(const SmallDisk&) = delete;
   bool mounted() const { return mounted_; }
+  // The settings of a run that sees the disk full, given the fault library.
+  std::vector<std::string> Settings(const std::string& faultLibrary) const {
+    if (mounted_) return {};
+    return {"LD_PRELOAD=" + faultLibrary, "FULL_FOLDER=" + folder_.string()};
+  }
+  // Fills the mounted disk up, once the case's files are made.
   void FillUp() const {
+    if (!mounted_) return;
     const int file = open((folder_ / kFiller).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(file, 0);
     const std::string block(4096, 'f');

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
 #ifndef HELLO_PROGRAM
@@ -73,6 +74,37 @@ int ProgramImage() {
     return readOnly;
   }();
   return image;
+}
+
+// A library to preload into a run, from where the unprivileged user can read
+// it when the suite runs as root: the build may lie where that user cannot
+// reach, so a copy is made, once a library, in a folder of its own under /tmp
+// (which every user can reach), removed as the suite ends.
+std::string ReachableLibrary(const std::string& library) {
+  if (!RunningAsRoot()) return library;
+  struct Copies {
+    fs::path folder;
+    std::map<std::string, std::string> made;  // library -> its copy
+    ~Copies() {
+      std::error_code ignored;
+      if (!folder.empty()) fs::remove_all(folder, ignored);
+    }
+  };
+  static Copies copies;
+  if (copies.folder.empty()) {
+    std::string pattern = "/tmp/hello-libraries-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
+    copies.folder = pattern;
+    fs::permissions(copies.folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  }
+  const auto [entry, added] = copies.made.try_emplace(library);
+  if (added) {
+    const fs::path copy = copies.folder / (std::to_string(copies.made.size()) + "-" + fs::path(library).filename().string());
+    fs::copy_file(library, copy);
+    fs::permissions(copy, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    entry->second = copy.string();
+  }
+  return entry->second;
 }
 
 // Removes the files libfaketime keeps for process `pid` and answers which there were.
@@ -146,14 +178,22 @@ Running StartHello(const fs::path& directory, const RunOptions& options) {
 
   // Everything the child needs is made before the fork.
   const std::string program = HELLO_PROGRAM;
+  // A library preloaded among the settings comes after libfaketime.
+  std::string preload = "LD_PRELOAD=" + fakeTime;
   std::vector<std::string> environment = {
       "TZ=UTC",
       "FAKETIME=" + options.clock,
-      "LD_PRELOAD=" + fakeTime,
       // The preload comes before the sanitizer runtime in sanitized builds.
       "ASAN_OPTIONS=verify_asan_link_order=0",
   };
-  environment.insert(environment.end(), options.extraEnvironment.begin(), options.extraEnvironment.end());
+  for (const std::string& setting : options.extraEnvironment) {
+    if (setting.rfind("LD_PRELOAD=", 0) == 0) {
+      preload += ":" + ReachableLibrary(setting.substr(std::strlen("LD_PRELOAD=")));
+    } else {
+      environment.push_back(setting);
+    }
+  }
+  environment.push_back(preload);
   std::vector<char*> environmentPointers;
   for (std::string& entry : environment) environmentPointers.push_back(entry.data());
   environmentPointers.push_back(nullptr);

@@ -26,7 +26,7 @@ enum class TerminalMode {
 struct RunOptions {
   std::string clock = "2026-12-22 10:00:30";  // local time, frozen (TZ=UTC)
   TerminalMode terminal = TerminalMode::None;
-  std::vector<std::string> extraEnvironment;  // NAME=value
+  std::vector<std::string> extraEnvironment;  // NAME=value; LD_PRELOAD's libraries after libfaketime
   long fileSizeLimit = -1;                     // bytes (RLIMIT_FSIZE); -1: as the suite's own
   std::vector<std::string> arguments;         // the command line after the program's name
 

@@ -1,8 +1,9 @@
 // The system calls of whole runs, call by call, as strace shows them: a first
 // run (no note yet), a daily run (the note of an earlier run there) and a run
-// that fails at the note. What the C library does on its own (loading the time
+// that fails at the note, without a terminal and with one. What the C library does on its own (loading the time
 // zone) is left out; everything the program asks for is in the table, in order.
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,13 +50,18 @@ std::vector<std::string> ProgramCalls(const std::string& trace) {
   return calls;
 }
 
-std::string TraceOf(const std::filesystem::path& directory) {
+// The trace of a run in `directory`, on a pseudo-terminal of its own (its
+// controlling terminal and its standard descriptors) or without a terminal.
+std::string TraceOf(const std::filesystem::path& directory, bool terminal) {
   const std::filesystem::path out = directory.parent_path() / (directory.filename().string() + ".trace");
-  const pid_t child = fork();
+  int screen = -1;
+  const pid_t child = terminal ? forkpty(&screen, nullptr, nullptr, nullptr) : fork();
   if (child == 0) {
-    setsid();  // no controlling terminal: a message goes to standard error
-    const int nothing = open("/dev/null", O_RDWR);
-    if (nothing < 0 || dup2(nothing, 0) < 0 || dup2(nothing, 1) < 0 || dup2(nothing, 2) < 0) _exit(126);
+    if (!terminal) {
+      setsid();  // no controlling terminal: a message goes to standard error
+      const int nothing = open("/dev/null", O_RDWR);
+      if (nothing < 0 || dup2(nothing, 0) < 0 || dup2(nothing, 1) < 0 || dup2(nothing, 2) < 0) _exit(126);
+    }
     if (chdir(directory.c_str()) != 0) _exit(126);
     close_range(3, ~0U, 0);  // the run's own descriptors begin at 3, as from a shell
     char* arguments[] = {const_cast<char*>("strace"), const_cast<char*>("-qq"), const_cast<char*>("-o"),
@@ -64,6 +70,11 @@ std::string TraceOf(const std::filesystem::path& directory) {
     execvpe("strace", arguments, environment);
     _exit(127);
   }
+  char shown[256];
+  while (screen >= 0 && read(screen, shown, sizeof shown) > 0) {
+    // what the run shows is read until its end, so that it never waits for room
+  }
+  if (screen >= 0) close(screen);
   int status = 0;
   waitpid(child, &status, 0);
   std::ifstream in(out);
@@ -78,6 +89,7 @@ struct TraceCase {
   Files before;
   bool directoryAtNote;
   std::vector<std::string> calls;  // one pattern a call
+  bool terminal = false;           // run on a pseudo-terminal
 };
 
 void PrintTo(const TraceCase& example, std::ostream* out) { *out << example.name; }
@@ -125,15 +137,25 @@ const std::vector<std::string> kNoteAndEnd = {
     R"(rt_sigaction\(SIGQUIT, \{sa_handler=SIG_DFL, .*\) += 0)",
     R"(exit_group\(0\) += \?)",
 };
-// A note that may not be replaced (a directory stands at its name): the
-// message on the terminal, or standard error without one, and no file made.
+// A note that may not be replaced (a directory stands at its name): no file
+// made, the break keys given back, then the message, on standard error
+// without a terminal.
 const std::vector<std::string> kRefusedNote = {
     R"(openat\(AT_FDCWD, "hello.bb", O_RDWR\|O_NOFOLLOW\|O_CLOEXEC\) += -1 EISDIR .*)",
     R"(close\(3\) += 0)",
     R"(rt_sigaction\(SIGINT, \{sa_handler=SIG_DFL, .*\) += 0)",
     R"(rt_sigaction\(SIGQUIT, \{sa_handler=SIG_DFL, .*\) += 0)",
+};
+const std::vector<std::string> kMessageOnStandardError = {
     R"(openat\(AT_FDCWD, "/dev/tty", O_WRONLY\|O_NOCTTY\|O_CLOEXEC\) += -1 ENXIO .*)",
     R"(write\(2, "\\nError 75  at pgm-ctr: 145 \\n", 28\) += 28)",
+    R"(exit_group\(75\) += \?)",
+};
+// The terminal is opened for the message alone and closed before the end.
+const std::vector<std::string> kMessageOnTheTerminal = {
+    R"(openat\(AT_FDCWD, "/dev/tty", O_WRONLY\|O_NOCTTY\|O_CLOEXEC\) += 3)",
+    R"(write\(3, "\\nError 75  at pgm-ctr: 145 \\n", 28\) += 28)",
+    R"(close\(3\) += 0)",
     R"(exit_group\(75\) += \?)",
 };
 
@@ -155,7 +177,7 @@ TEST_P(SystemCalls, AreExactlyTheTable) {
 #endif
   MakeFiles(directory_.path(), GetParam().before);
   if (GetParam().directoryAtNote) std::filesystem::create_directory(directory_ / "hello.bb");
-  const std::vector<std::string> calls = ProgramCalls(TraceOf(directory_.path()));
+  const std::vector<std::string> calls = ProgramCalls(TraceOf(directory_.path(), GetParam().terminal));
   const std::vector<std::string>& expected = GetParam().calls;
   for (size_t index = 0; index < std::max(calls.size(), expected.size()); ++index) {
     const std::string call = index < calls.size() ? calls[index] : "(no call)";
@@ -173,7 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TraceCase{"DailyRun", {{"message", kTwoRecords}, {"hello.bb", "old\r\n"}}, false,
                                 Join({kStart, kOldNote, kNoteAndEnd})},
                       TraceCase{"RefusedNote", {{"message", kTwoRecords}}, true,
-                                Join({kStart, kRefusedNote})}),
+                                Join({kStart, kRefusedNote, kMessageOnStandardError})},
+                      TraceCase{"DailyRunOnATerminal", {{"message", kTwoRecords}, {"hello.bb", "old\r\n"}}, false,
+                                Join({kStart, kOldNote, kNoteAndEnd}), true},
+                      TraceCase{"RefusedNoteOnATerminal", {{"message", kTwoRecords}}, true,
+                                Join({kStart, kRefusedNote, kMessageOnTheTerminal}), true}),
     [](const ::testing::TestParamInfo<TraceCase>& test) { return std::string(test.param.name); });
 
 }  // namespace

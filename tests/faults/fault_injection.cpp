@@ -23,6 +23,11 @@
 //   SIGNAL_FUNCTION the function before whose Nth call a signal is raised
 //   SIGNAL_CALL     that N, from 1, counted apart from FAULT_CALL
 //   SIGNAL_NUMBER   the signal raised (SIGTERM, SIGKILL, ...), at the process
+// and, to make a full disk without mounting one:
+//   FULL_FOLDER     a folder whose disk is full: every write of one byte or
+//                   more to a file in it answers ENOSPC and writes nothing,
+//                   whoever makes it (the program, or wine's own code for the
+//                   Windows program)
 // A failed close still releases its descriptor, as Linux's does.
 #undef _FORTIFY_SOURCE
 
@@ -135,6 +140,40 @@ void SignalBeforeCall(Function function, const void* returnAddress) {
   kill(getpid(), gSignal.number);
 }
 
+// ------------------------------------------------------------ a full disk
+struct FullFolder {
+  bool set = false;
+  dev_t device = 0;
+  ino_t node = 0;
+};
+FullFolder gFullFolder;
+
+void ReadFullFolder() {
+  struct stat folder {};
+  if (const char* path = getenv("FULL_FOLDER"); path != nullptr && stat(path, &folder) == 0) {
+    gFullFolder = FullFolder{true, folder.st_dev, folder.st_ino};
+  }
+}
+
+// Whether `descriptor` is a file open in the full folder: its name, from
+// /proc, without its last part is that folder.
+bool OnFullDisk(int descriptor) {
+  static const auto realReadlink = Next<ssize_t (*)(const char*, char*, size_t)>("readlink");
+  struct stat file {};
+  if (!gFullFolder.set || fstat(descriptor, &file) != 0 || !S_ISREG(file.st_mode)) return false;
+  char link[64];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
+  char name[4096];
+  const ssize_t length = realReadlink(link, name, sizeof name - 1);
+  if (length <= 0) return false;
+  name[length] = 0;
+  char* last = strrchr(name, '/');
+  if (last == nullptr) return false;
+  *(last == name ? last + 1 : last) = 0;
+  struct stat folder {};
+  return stat(name, &folder) == 0 && folder.st_dev == gFullFolder.device && folder.st_ino == gFullFolder.node;
+}
+
 __attribute__((constructor)) void ReadSettings() {
   dl_iterate_phdr(NoteProgram, nullptr);
   if (const char* name = getenv("FAULT_FUNCTION")) gSettings.function = FunctionNamed(name);
@@ -146,6 +185,7 @@ __attribute__((constructor)) void ReadSettings() {
     gSettings.clockSeconds = static_cast<time_t>(strtoll(seconds, nullptr, 10));
   }
   ReadSignalSettings();
+  ReadFullFolder();
   RealOpen();
   RealClose();
   gSettings.ready = true;
@@ -221,6 +261,10 @@ ssize_t read(int descriptor, void* buffer, size_t count) {
 ssize_t write(int descriptor, const void* bytes, size_t count) {
   static const auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
   if (Fails(kWrite, __builtin_return_address(0))) return FailedWriteAnswer();
+  if (count > 0 && OnFullDisk(descriptor)) {
+    errno = ENOSPC;
+    return -1;
+  }
   return real(descriptor, bytes, count);
 }
 

@@ -227,6 +227,7 @@ void WineSuite::Prepare() {
   suite.copies.helloExe = CopyProgram(suite.originals.helloExe, programs);
   suite.copies.breakProbe = CopyProgram(suite.originals.breakProbe, programs);
   suite.copies.linuxHello = CopyProgram(suite.originals.linuxHello, programs);
+  suite.copies.faultLibrary = CopyProgram(suite.originals.faultLibrary, programs);
   fs::create_directory(suite.work / "cases");
   fs::permissions(suite.work / "cases", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
 
@@ -289,6 +290,7 @@ e2e::RunResult WineSuite::RunLinux(const fs::path& directory, const std::string&
 }
 
 const Programs& WineSuite::Originals() { return Current().originals; }
+const Programs& WineSuite::Copies() { return Current().copies; }
 
 std::vector<std::string> ShownLines(const std::string& screen) {
   std::string text;

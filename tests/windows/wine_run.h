@@ -47,6 +47,7 @@ struct Programs {
   fs::path helloExe;    // hello.exe
   fs::path breakProbe;  // break_probe.exe
   fs::path linuxHello;  // the Linux build of hello
+  fs::path faultLibrary;  // the fault library of that build, which wine's own calls reach too
 };
 
 class WineSuite : public ::testing::Environment {
@@ -61,6 +62,7 @@ class WineSuite : public ::testing::Environment {
   static e2e::RunResult RunLinux(const fs::path& directory, const std::string& clock,
                                  const std::vector<std::string>& settings = {});
   static const Programs& Originals();
+  static const Programs& Copies();  // where every user of the suite can reach them
 
  private:
   void Prepare();

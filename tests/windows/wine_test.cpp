@@ -21,6 +21,10 @@
 #include "tests/e2e/program_run.h"
 #include "tests/windows/wine_run.h"
 
+#ifndef HELLO_FAULT_LIBRARY
+#error "HELLO_FAULT_LIBRARY must name the fault library"
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -258,18 +262,17 @@ TEST_P(WindowsFailure, ShowsItsMessageOnTheConsoleOnly) {
   for (const Console console : {Console::OnStandardOutput, Console::OnStandardError}) {
     SCOPED_TRACE(console == Console::OnStandardOutput ? "console on standard output" : "console on standard error");
     const fs::path directory = WineSuite::NewDirectory(true);
+    WindowsRun run;
     std::optional<e2e::SmallDisk> disk;
     if (example.fullDisk) {
-      if (geteuid() != 0) GTEST_SKIP() << "a disk of its own needs root";
       disk.emplace(directory);
-      ASSERT_TRUE(disk->mounted());
+      run.settings = disk->Settings(WineSuite::Copies().faultLibrary.string());
     }
     e2e::MakeFiles(directory, example.before);
     if (disk) disk->FillUp();
     for (const std::string& name : example.readOnly) {
       ASSERT_EQ(chmod((directory / name).c_str(), name == "." ? 0555 : 0444), 0);
     }
-    WindowsRun run;
     run.clock = example.clock;
     run.console = console;
     run.unprivileged = true;
@@ -403,7 +406,8 @@ int main(int argc, char** argv) {
   programs.helloExe = fs::absolute(argv[1]);
   programs.breakProbe = fs::absolute(argv[2]);
   programs.linuxHello = fs::absolute(argv[3]);
-  for (const fs::path& path : {programs.helloExe, programs.breakProbe, programs.linuxHello}) {
+  programs.faultLibrary = HELLO_FAULT_LIBRARY;
+  for (const fs::path& path : {programs.helloExe, programs.breakProbe, programs.linuxHello, programs.faultLibrary}) {
     if (!fs::is_regular_file(path)) {
       fprintf(stderr, "%s not found\n", path.c_str());
       return 2;
