@@ -17,6 +17,12 @@
 //                   the run made that call
 //   FAULT_CLOCK     seconds since 1970: what every CLOCK_REALTIME reading of the
 //                   program gives
+//   FAULT_ANSWER    for "read" and "write": instead of failing, the chosen call
+//                   and every later one of that function on the same descriptor
+//                   moves at most this many bytes and answers their count (0:
+//                   nothing moves), as a file or device that stays full or slow
+//                   answers; errno is still set to FAULT_ERRNO, a stale value
+//                   that the program must not go by
 // A failed close still releases its descriptor, as Linux's does.
 #undef _FORTIFY_SOURCE
 
@@ -142,6 +148,33 @@ bool Fails(Function function, const void* returnAddress) {
   return true;
 }
 
+// FAULT_ANSWER: from the chosen call on, read and write answer short counts.
+struct ShortAnswer {
+  bool given = false;
+  size_t bytes = 0;
+  int descriptor = -1;  // the descriptor of the chosen call, once it is made
+};
+ShortAnswer gShortAnswer;
+
+__attribute__((constructor)) void ReadShortAnswer() {
+  if (const char* bytes = getenv("FAULT_ANSWER")) {
+    gShortAnswer.given = true;
+    gShortAnswer.bytes = strtoul(bytes, nullptr, 10);
+  }
+}
+
+// A read or write of the program: whether it fails with errno (Fails), or, with
+// FAULT_ANSWER given, how many of `count` bytes it may move: all of them until
+// the chosen call, then at most the answer's bytes.
+bool FailsOrShortens(Function function, const void* returnAddress, int descriptor, size_t& count) {
+  const bool chosen = Fails(function, returnAddress);
+  if (!gShortAnswer.given) return chosen;
+  if (chosen) gShortAnswer.descriptor = descriptor;
+  const bool shortened = descriptor == gShortAnswer.descriptor && FromProgram(returnAddress);
+  if (shortened && count > gShortAnswer.bytes) count = gShortAnswer.bytes;
+  return false;
+}
+
 }  // namespace
 
 extern "C" {
@@ -164,13 +197,13 @@ int open(const char* path, int flags, ...) {
 
 ssize_t read(int descriptor, void* buffer, size_t count) {
   static const auto real = Next<ssize_t (*)(int, void*, size_t)>("read");
-  if (Fails(kRead, __builtin_return_address(0))) return -1;
+  if (FailsOrShortens(kRead, __builtin_return_address(0), descriptor, count)) return -1;
   return real(descriptor, buffer, count);
 }
 
 ssize_t write(int descriptor, const void* bytes, size_t count) {
   static const auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
-  if (Fails(kWrite, __builtin_return_address(0))) return -1;
+  if (FailsOrShortens(kWrite, __builtin_return_address(0), descriptor, count)) return -1;
   return real(descriptor, bytes, count);
 }
 

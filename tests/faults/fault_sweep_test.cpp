@@ -259,6 +259,9 @@ struct Fault {
   std::string function;
   unsigned long call = 0;
   int errnoValue = 0;
+  // For read and write: the call, and every later one on its descriptor, moves
+  // at most this many bytes instead of failing (errno is set all the same).
+  std::optional<size_t> answerBytes;
 };
 
 struct Outcome {
@@ -304,6 +307,7 @@ class Scratch {
       environment.push_back("FAULT_FUNCTION=" + fault->function);
       environment.push_back("FAULT_CALL=" + std::to_string(fault->call));
       environment.push_back("FAULT_ERRNO=" + std::to_string(fault->errnoValue));
+      if (fault->answerBytes) environment.push_back("FAULT_ANSWER=" + std::to_string(*fault->answerBytes));
     }
     std::vector<char*> pointers;
     for (std::string& entry : environment) pointers.push_back(entry.data());
@@ -472,7 +476,7 @@ TEST_P(FaultSweep, EveryCallFailingWithEveryErrnoEndsAsTheTablesSay) {
     int lastPlace = 0;
     for (unsigned long call = 1;; ++call) {
       ASSERT_LT(call, 1000u) << "the calls never end";
-      const Fault fault{function.name, call, errnoValue};
+      const Fault fault{function.name, call, errnoValue, std::nullopt};
       const Outcome run = scratch.Run(folder.before, fault);
       ++runs;
       faultsGiven += run.faultGiven ? 1 : 0;
@@ -499,5 +503,59 @@ INSTANTIATE_TEST_SUITE_P(Calls, FaultSweep, ::testing::ValuesIn(AllCases()),
                            }
                            return name;
                          });
+
+// ------------------------------------------------------------ short writes
+// Writes that move fewer bytes than asked, from one call on, on that call's
+// file: the writers go on with the rest while bytes move, never writing a byte
+// twice or past the end, and stop at an answer of 0 whatever errno holds: the
+// note's writer with the disk-full error at the line's place, the terminal's
+// writer at once (a run that cannot show its message still ends).
+struct ShortWriteCase {
+  const char* name;
+  Holdings before;
+  unsigned long call;  // the program's write from which the answers are short
+  size_t bytes;        // what each of those writes moves at most
+  int exitCode;
+  int place;  // the place of the fatal error, 0 for none
+  bool messageShown;
+};
+
+void PrintTo(const ShortWriteCase& example, std::ostream* out) { *out << example.name; }
+
+const Holdings kMessageFolder = {{"message", "/"}};  // a directory: error 75 at the message file's open
+const ShortWriteCase kShortWriteCases[] = {
+    {"TerminalTakingThreeBytesAtATime", kMessageFolder, 1, 3, 75, kOpenMessage, true},
+    {"TerminalTakingNothing", kMessageFolder, 1, 0, 75, kOpenMessage, false},
+    {"NoteTakingFiveBytesAtATime", {{"message", kRecords}}, 1, 5, 0, 0, false},
+    {"NoteTakingNothingFromTheFirstLine", {{"message", kRecords}}, 1, 0, kDiskFull, 457, true},
+    {"NoteTakingNothingFromTheRecord", {{"message", kRecords}}, 3, 0, kDiskFull, 472, true},
+    {"NoteTakingNothingFromTheLastLineEnd", {{"message", kRecords}}, 6, 0, kDiskFull, 489, true},
+};
+
+class ShortWrites : public ::testing::TestWithParam<ShortWriteCase> {};
+
+TEST_P(ShortWrites, GoOnWhileBytesMoveAndStopAtNothing) {
+  const ShortWriteCase& example = GetParam();
+  Scratch scratch;
+  const Outcome normal = scratch.Run({{"message", kRecords}}, std::nullopt);
+  ASSERT_EQ(normal.exitCode, 0) << normal.err;
+  const std::string normalNote = NoteIn(normal.after).value_or("");
+
+  // errno holds EIO from the chosen call on: a stale value, not the answer.
+  const Outcome run = scratch.Run(example.before, Fault{"write", example.call, EIO, example.bytes});
+  ASSERT_EQ(run.signal, 0) << (run.signal == SIGALRM ? "hung" : "ended by a signal");
+  ASSERT_TRUE(run.faultGiven);
+  EXPECT_EQ(run.exitCode, example.exitCode);
+  const std::string message =
+      "\nError " + std::to_string(example.exitCode) + "  at pgm-ctr: " + std::to_string(example.place) + " \n";
+  EXPECT_EQ(run.err, example.messageShown ? message : "");
+  EXPECT_EQ(run.out, "");
+  if (example.before.count("message") == 1 && example.before.at("message") == "/") return;
+  const size_t written = example.place == 0 ? normalNote.size() : WrittenBefore(example.place, std::string(kEveningGreeting).size());
+  EXPECT_EQ(NoteIn(run.after), normalNote.substr(0, written));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, ShortWrites, ::testing::ValuesIn(kShortWriteCases),
+                         [](const ::testing::TestParamInfo<ShortWriteCase>& test) { return std::string(test.param.name); });
 
 }  // namespace
