@@ -75,6 +75,18 @@ class HostFilesTest : public ::testing::Test {
     return reply.failed ? TranslateDosError(reply.errorCode) : 0;
   }
 
+  // The first bytes of the file that a DOS name opens for reading.
+  static std::string ContentsOf(const char* name) {
+    const platform::FileReply reply = platform::OpenFile(name, 0);
+    EXPECT_FALSE(reply.failed) << name;
+    if (reply.failed) return "";
+    char bytes[16] = {};
+    const platform::FileReply read =
+        platform::ReadFile(static_cast<uint16_t>(reply.value), reinterpret_cast<uint8_t*>(bytes), sizeof bytes - 1);
+    platform::CloseFile(static_cast<uint16_t>(reply.value));
+    return std::string(bytes, read.value);
+  }
+
   fs::path directory_;
   fs::path previous_;
 };
@@ -158,14 +170,24 @@ TEST_F(HostFilesTest, NamesAreFoundWithoutRegardToCase) {
   for (const auto& c : cases) {
     for (const auto& entry : fs::directory_iterator(".")) fs::remove(entry.path());
     for (const std::string& name : c.existing) Put(name, name);
-    const platform::FileReply reply = platform::OpenFile("MESSAGE", 0);
-    ASSERT_FALSE(reply.failed);
-    char bytes[16] = {};
-    const platform::FileReply read =
-        platform::ReadFile(static_cast<uint16_t>(reply.value), reinterpret_cast<uint8_t*>(bytes), sizeof bytes - 1);
-    platform::CloseFile(static_cast<uint16_t>(reply.value));
-    EXPECT_EQ(std::string(bytes, read.value), c.found);
+    EXPECT_EQ(ContentsOf("MESSAGE"), c.found);
   }
+}
+
+// Folder parts "." and ".." are this folder and the one above, not names to
+// look up without regard to case.
+TEST_F(HostFilesTest, DotAndDotDotFolderPartsOpenTheRightFile) {
+  fs::create_directories("sub/deeper");
+  Put("x", "top");
+  Put("sub/x", "sub");
+  const struct {
+    const char* name;
+    const char* contents;
+  } cases[] = {
+      {"SUB\\..\\X", "top"}, {".\\X", "top"},      {"SUB\\.\\X", "sub"},
+      {"SUB\\DEEPER\\..\\X", "sub"}, {"SUB\\DEEPER\\..\\..\\X", "top"}, {"./sub/../X", "top"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ContentsOf(c.name), c.contents) << c.name;
 }
 
 TEST_F(HostFilesTest, CreatedFilesGetLowerCaseNamesAndExistingOnesAreEmptied) {
