@@ -290,7 +290,8 @@ class Scratch {
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
 
-  Outcome Run(const Holdings& before, const std::optional<Fault>& fault) const {
+  // `closed`: standard descriptors closed when the program starts.
+  Outcome Run(const Holdings& before, const std::optional<Fault>& fault, const std::vector<int>& closed = {}) const {
     const fs::path folder = root_ / "folder";
     const fs::path mark = root_ / "mark", out = root_ / "out", err = root_ / "err";
     Make(folder, before);
@@ -326,6 +327,7 @@ class Scratch {
           dup2(outFile, STDOUT_FILENO) < 0 || dup2(errFile, STDERR_FILENO) < 0 || chdir(folder.c_str()) != 0) {
         _exit(126);
       }
+      for (const int descriptor : closed) close(descriptor);
       alarm(kSecondsPerRun);
       execve(program.c_str(), arguments, pointers.data());
       _exit(127);
@@ -557,5 +559,39 @@ TEST_P(ShortWrites, GoOnWhileBytesMoveAndStopAtNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Writes, ShortWrites, ::testing::ValuesIn(kShortWriteCases),
                          [](const ::testing::TestParamInfo<ShortWriteCase>& test) { return std::string(test.param.name); });
+
+// ------------------------------------------------------------ closed descriptors
+// Standard descriptors closed when the program starts (the preloaded library
+// holds none, unlike libfaketime): the message file gets descriptor 0, which is
+// a handle like any other, and with 0, 1 and 2 closed the note gets one of them
+// too. The run is the run with all three open.
+struct ClosedCase {
+  const char* name;
+  Holdings before;
+  std::vector<int> closed;
+};
+
+void PrintTo(const ClosedCase& example, std::ostream* out) { *out << example.name; }
+
+class DescriptorsClosed : public ::testing::TestWithParam<ClosedCase> {};
+
+TEST_P(DescriptorsClosed, ChangeNothingInTheRun) {
+  const ClosedCase& example = GetParam();
+  Scratch scratch;
+  const Outcome normal = scratch.Run(example.before, std::nullopt);
+  ASSERT_EQ(normal.exitCode, 0) << normal.err;
+  ASSERT_TRUE(NoteIn(normal.after));
+  const Outcome run = scratch.Run(example.before, std::nullopt, example.closed);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.after, normal.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtStart, DescriptorsClosed,
+    ::testing::Values(ClosedCase{"StandardInput", {{"message", kRecords}}, {0}},
+                      ClosedCase{"AllThreeStandard", {{"message", kRecords}}, {0, 1, 2}},
+                      ClosedCase{"AllThreeStandardWithoutMessageFile", {}, {0, 1, 2}}),
+    [](const ::testing::TestParamInfo<ClosedCase>& test) { return std::string(test.param.name); });
 
 }  // namespace
