@@ -294,6 +294,7 @@ void DosSetVector(uint8_t number, FarPointer handler) {
 
 void DisableInterrupts() {
   sim::InterruptiblePoint();  // the moment before CLI takes effect
+  if (!Pc().interruptsEnabled) ++Pc().disablesWhileDisabled;
   Pc().interruptsEnabled = false;
 }
 void EnableInterrupts() { Pc().interruptsEnabled = true; }
