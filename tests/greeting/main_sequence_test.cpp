@@ -73,20 +73,23 @@ TEST_F(MainSequenceTest, CreatedFilesAreNormalFilesThatTheNextRunReplaces) {
   }
 }
 
-// Where each request of a normal run stands, and the place that names it.
+// Where each request of a normal run stands: the place that names it, and the
+// place of the first numeric check after it (0: none follows; the day line is
+// written after the day test's checks, before the evening test's).
 struct RequestRow {
   uint8_t function;
   uint32_t place;
+  uint32_t nextNumericCheck;
 };
 constexpr RequestRow kRunRequests[] = {
-    {0x3D, 27},  {0x42, 27},  {0x42, 27},  // open the message file, pointer to end and back
-    {0x42, 61},  {0x42, 61},  {0x42, 61},  // its length
-    {0x42, 118}, {0x3F, 118},              // the record
-    {0x3C, 145}, {0x42, 145}, {0x42, 145},  // create the greeting file
-    {0x40, 386}, {0x40, 388},              // the greeting line
-    {0x40, 472}, {0x40, 474},              // the message line
-    {0x40, 487}, {0x40, 489},              // the closing line
-    {0x3E, 0},   {0x3E, 491},              // closing: the message file's failure is not reported
+    {0x3D, 27, 71},   {0x42, 27, 71},   {0x42, 27, 71},    // open the message file, pointer to end and back
+    {0x42, 61, 71},   {0x42, 61, 71},   {0x42, 61, 71},    // its length
+    {0x42, 118, 120}, {0x3F, 118, 120},                    // the record
+    {0x3C, 145, 177}, {0x42, 145, 177}, {0x42, 145, 177},  // create the greeting file
+    {0x40, 386, 410}, {0x40, 388, 410},                    // the greeting line
+    {0x40, 472, 0},   {0x40, 474, 0},                      // the message line
+    {0x40, 487, 0},   {0x40, 489, 0},                      // the closing line
+    {0x3E, 0, 0},     {0x3E, 491, 0},  // closing: the message file's failure is not reported
 };
 
 std::string NoteUpTo(size_t request) {
@@ -158,6 +161,31 @@ TEST_F(MainSequenceTest, EveryRequestFailingWithEveryCodeEndsAsTheTablesSay) {
         }
       }
     }
+  }
+}
+
+// A numeric exception (an overflow) arriving at each request of a normal run
+// is reported by the next numeric check, at its place; after the last check
+// nothing reports it and the run ends normally.
+TEST_F(MainSequenceTest, ANumericExceptionAtEachRequestIsReportedByTheNextNumericCheck) {
+  for (size_t index = 0; index < std::size(kRunRequests); ++index) {
+    SetUp();
+    const uint32_t request = static_cast<uint32_t>(index + 1);
+    sim::Pc().beforeRequest = [request](uint32_t number) {
+      if (number == request) sim::SignalCoprocessor({0x0372, 0x0008, 0x0009});
+    };
+    const std::string what = "request " + std::to_string(request);
+    ASSERT_TRUE(RunProgram()) << what;
+    const uint32_t check = kRunRequests[index].nextNumericCheck;
+    if (check == 0) {
+      EXPECT_EQ(sim::Pc().exitCode, 0) << what;
+      EXPECT_EQ(Row(6), "") << what;
+      EXPECT_EQ(FileText("HELLO.BB"), Note()) << what;
+      continue;
+    }
+    EXPECT_EQ(sim::Pc().exitCode, 6) << what;
+    EXPECT_EQ(sim::ScreenRow(6), Padded("Error 6  at pgm-ctr: " + std::to_string(check) + " ")) << what;
+    EXPECT_EQ(FileText("HELLO.BB"), index < 8 ? kOldNote : NoteUpTo(index < 11 ? 11 : 13)) << what;
   }
 }
 
