@@ -506,45 +506,53 @@ INSTANTIATE_TEST_SUITE_P(Calls, FaultSweep, ::testing::ValuesIn(AllCases()),
                            return name;
                          });
 
-// ------------------------------------------------------------ short writes
-// Writes that move fewer bytes than asked, from one call on, on that call's
-// file: the writers go on with the rest while bytes move, never writing a byte
-// twice or past the end, and stop at an answer of 0 whatever errno holds: the
-// note's writer with the disk-full error at the line's place, the terminal's
-// writer at once (a run that cannot show its message still ends).
-struct ShortWriteCase {
+// ------------------------------------------------------------ short counts
+// Reads and writes that move fewer bytes than asked, from one call on, on that
+// call's file. The reader goes on while bytes come and takes an answer of 0 as
+// the end of the file (the rest of the record is zero bytes). The writers go on
+// with the rest while bytes move, never writing a byte twice or past the end,
+// and stop at an answer of 0 whatever errno holds: the note's writer with the
+// disk-full error at the line's place, the terminal's writer at once (a run
+// that cannot show its message still ends).
+struct ShortCountCase {
   const char* name;
   Holdings before;
-  unsigned long call;  // the program's write from which the answers are short
-  size_t bytes;        // what each of those writes moves at most
+  const char* function;  // "read" or "write"
+  unsigned long call;    // the program's call from which the answers are short
+  size_t bytes;          // what each of those calls moves at most
   int exitCode;
   int place;  // the place of the fatal error, 0 for none
   bool messageShown;
+  bool zeroRecord;  // the note holds a record of zero bytes
 };
 
-void PrintTo(const ShortWriteCase& example, std::ostream* out) { *out << example.name; }
+void PrintTo(const ShortCountCase& example, std::ostream* out) { *out << example.name; }
 
 const Holdings kMessageFolder = {{"message", "/"}};  // a directory: error 75 at the message file's open
-const ShortWriteCase kShortWriteCases[] = {
-    {"TerminalTakingThreeBytesAtATime", kMessageFolder, 1, 3, 75, kOpenMessage, true},
-    {"TerminalTakingNothing", kMessageFolder, 1, 0, 75, kOpenMessage, false},
-    {"NoteTakingFiveBytesAtATime", {{"message", kRecords}}, 1, 5, 0, 0, false},
-    {"NoteTakingNothingFromTheFirstLine", {{"message", kRecords}}, 1, 0, kDiskFull, 457, true},
-    {"NoteTakingNothingFromTheRecord", {{"message", kRecords}}, 3, 0, kDiskFull, 472, true},
-    {"NoteTakingNothingFromTheLastLineEnd", {{"message", kRecords}}, 6, 0, kDiskFull, 489, true},
+const Holdings kRecordsFolder = {{"message", kRecords}};
+const ShortCountCase kShortCountCases[] = {
+    {"MessageGivingSevenBytesAtATime", kRecordsFolder, "read", 1, 7, 0, 0, false, false},
+    {"MessageGivingNothing", kRecordsFolder, "read", 1, 0, 0, 0, false, true},
+    {"TerminalTakingThreeBytesAtATime", kMessageFolder, "write", 1, 3, 75, kOpenMessage, true, false},
+    {"TerminalTakingNothing", kMessageFolder, "write", 1, 0, 75, kOpenMessage, false, false},
+    {"NoteTakingFiveBytesAtATime", kRecordsFolder, "write", 1, 5, 0, 0, false, false},
+    {"NoteTakingNothingFromTheFirstLine", kRecordsFolder, "write", 1, 0, kDiskFull, 457, true, false},
+    {"NoteTakingNothingFromTheRecord", kRecordsFolder, "write", 3, 0, kDiskFull, 472, true, false},
+    {"NoteTakingNothingFromTheLastLineEnd", kRecordsFolder, "write", 6, 0, kDiskFull, 489, true, false},
 };
 
-class ShortWrites : public ::testing::TestWithParam<ShortWriteCase> {};
+class ShortCounts : public ::testing::TestWithParam<ShortCountCase> {};
 
-TEST_P(ShortWrites, GoOnWhileBytesMoveAndStopAtNothing) {
-  const ShortWriteCase& example = GetParam();
+TEST_P(ShortCounts, GoOnWhileBytesMoveAndStopAtNothing) {
+  const ShortCountCase& example = GetParam();
   Scratch scratch;
-  const Outcome normal = scratch.Run({{"message", kRecords}}, std::nullopt);
+  const Outcome normal = scratch.Run(kRecordsFolder, std::nullopt);
   ASSERT_EQ(normal.exitCode, 0) << normal.err;
   const std::string normalNote = NoteIn(normal.after).value_or("");
+  ASSERT_TRUE(IsCompleteNote(normalNote, kThreeRecords)) << normalNote;
 
   // errno holds EIO from the chosen call on: a stale value, not the answer.
-  const Outcome run = scratch.Run(example.before, Fault{"write", example.call, EIO, example.bytes});
+  const Outcome run = scratch.Run(example.before, Fault{example.function, example.call, EIO, example.bytes});
   ASSERT_EQ(run.signal, 0) << (run.signal == SIGALRM ? "hung" : "ended by a signal");
   ASSERT_TRUE(run.faultGiven);
   EXPECT_EQ(run.exitCode, example.exitCode);
@@ -552,13 +560,19 @@ TEST_P(ShortWrites, GoOnWhileBytesMoveAndStopAtNothing) {
       "\nError " + std::to_string(example.exitCode) + "  at pgm-ctr: " + std::to_string(example.place) + " \n";
   EXPECT_EQ(run.err, example.messageShown ? message : "");
   EXPECT_EQ(run.out, "");
-  if (example.before.count("message") == 1 && example.before.at("message") == "/") return;
-  const size_t written = example.place == 0 ? normalNote.size() : WrittenBefore(example.place, std::string(kEveningGreeting).size());
+  if (example.before.at("message") == "/") return;
+  EXPECT_EQ(run.after.at("message"), kRecords);
+  if (example.zeroRecord) {
+    EXPECT_EQ(NoteIn(run.after), std::string(kEveningGreeting) + "\r\n" + std::string(80, '\0') + "\r\n \r\n");
+    return;
+  }
+  const size_t written =
+      example.place == 0 ? normalNote.size() : WrittenBefore(example.place, std::string(kEveningGreeting).size());
   EXPECT_EQ(NoteIn(run.after), normalNote.substr(0, written));
 }
 
-INSTANTIATE_TEST_SUITE_P(Writes, ShortWrites, ::testing::ValuesIn(kShortWriteCases),
-                         [](const ::testing::TestParamInfo<ShortWriteCase>& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(ReadsAndWrites, ShortCounts, ::testing::ValuesIn(kShortCountCases),
+                         [](const ::testing::TestParamInfo<ShortCountCase>& test) { return std::string(test.param.name); });
 
 // ------------------------------------------------------------ closed descriptors
 // Standard descriptors closed when the program starts (the preloaded library
@@ -581,6 +595,7 @@ TEST_P(DescriptorsClosed, ChangeNothingInTheRun) {
   const Outcome normal = scratch.Run(example.before, std::nullopt);
   ASSERT_EQ(normal.exitCode, 0) << normal.err;
   ASSERT_TRUE(NoteIn(normal.after));
+  ASSERT_TRUE(IsCompleteNote(*NoteIn(normal.after), example.before.empty() ? kZeroRecord : kThreeRecords));
   const Outcome run = scratch.Run(example.before, std::nullopt, example.closed);
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exitCode, 0);

@@ -24,14 +24,15 @@ namespace fs = std::filesystem;
 volatile sig_atomic_t gInterrupts = 0;
 void CountInterrupt(int) { gInterrupts = gInterrupts + 1; }
 
-// What a child found after its run; 0 when all was as before it.
+// What a child found after its run, as its exit status: numbers that no run of
+// the program ends with, so that a run ending the child itself shows.
 enum Finding : int {
-  kAsBefore = 0,
-  kOtherExitCode = 1,
-  kInterruptChanged = 2,
-  kQuitChanged = 3,
-  kInterruptNotDelivered = 4,
-  kCannotStart = 5,
+  kAsBefore = 200,
+  kOtherExitCode = 201,
+  kInterruptChanged = 202,
+  kQuitChanged = 203,
+  kInterruptNotDelivered = 204,
+  kCannotStart = 205,
 };
 
 // Runs the program in a child process in `directory`, with SIGINT caught by a
