@@ -139,6 +139,11 @@ TEST_F(EndProgramTest, EveryVectorTakenOverIsPutBackOnEveryWayOut) {
       const uint8_t vector = static_cast<uint8_t>(number);
       EXPECT_EQ(sim::Pc().vectors[vector], sim::OriginalVector(vector)) << c.label << ", vector " << number;
     }
+    // The table is changed with interrupts disabled, and they are enabled again
+    // after each change and at the end.
+    EXPECT_EQ(sim::Pc().vectorWritesWithInterruptsOn, 0u) << c.label;
+    EXPECT_EQ(sim::Pc().disablesWhileDisabled, 0u) << c.label;
+    EXPECT_TRUE(sim::Pc().interruptsEnabled) << c.label;
   }
 }
 
