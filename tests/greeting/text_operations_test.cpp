@@ -48,6 +48,8 @@ TEST_F(TextOperationsTest, ArgumentFaultsRaiseTheirErrors) {
       {"TextLeft with a negative count", [] { TextLeft(TextOf("abc"), -1); }, 5},
       {"TextMid from position 0", [] { TextMid(TextOf("abc"), 0, 1); }, 5},
       {"TextMid with a negative count", [] { TextMid(TextOf("abc"), 1, -1); }, 5},
+      {"TextMid from position 1 with a count of 0 is valid", [] { TextMid(TextOf("abc"), 1, 0); }, 0},
+      {"TextLeft with a count of 0 is valid", [] { TextLeft(TextOf("abc"), 0); }, 0},
       {"TextJoin of 32,768 characters", [&half] { TextJoin(TextOf(half), TextOf(half)); }, 15},
       {"TextJoin of 32,767 characters fits", [&half] { TextJoin(TextOf(half), TextOf(half.substr(1))); }, 0},
   };
