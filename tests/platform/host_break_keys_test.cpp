@@ -16,6 +16,7 @@
 
 #include "greeting/main_sequence.h"
 #include "platform/host/host_process.h"
+#include "tests/platform/host_test_directory.h"
 
 namespace {
 
@@ -64,18 +65,7 @@ int BreakKeysAfterRun(const fs::path& directory, int exitCode) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
-class HostBreakKeysTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/hello-break-keys-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
-    directory_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-
-  fs::path directory_;
-};
+class HostBreakKeysTest : public HostTestDirectory {};
 
 TEST_F(HostBreakKeysTest, AreGivenBackAfterARun) {
   const struct {

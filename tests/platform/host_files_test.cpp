@@ -16,6 +16,7 @@
 
 #include "channels/file_service.h"
 #include "platform/platform.h"
+#include "tests/platform/host_test_directory.h"
 
 namespace {
 
@@ -23,19 +24,17 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 
-class HostFilesTest : public ::testing::Test {
+// Each test runs in its own directory.
+class HostFilesTest : public HostTestDirectory {
  protected:
   void SetUp() override {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/hello-host-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
-    directory_ = pattern;
+    HostTestDirectory::SetUp();
     previous_ = fs::current_path();
     fs::current_path(directory_);
   }
   void TearDown() override {
     fs::current_path(previous_);
-    fs::remove_all(directory_);
+    HostTestDirectory::TearDown();
   }
 
   static void Put(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
@@ -87,7 +86,6 @@ class HostFilesTest : public ::testing::Test {
     return std::string(bytes, read.value);
   }
 
-  fs::path directory_;
   fs::path previous_;
 };
 
