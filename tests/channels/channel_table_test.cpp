@@ -214,6 +214,8 @@ TEST_F(ChannelTableTest, DeviceNamesOpenNoFile) {
     OpenChannel(TextOf("O"), 3, TextOf("nul:"), 128);
     OpenChannel(TextOf("O"), 4, TextOf("LPT1:REPORT"), 128);
     EXPECT_NE(FindChannel(3), nullptr);
+    EXPECT_EQ(CloseChannel(4), 0);  // a device closes without a request, and without an error
+    EXPECT_EQ(FindChannel(4), nullptr);
   });
   // "NUL:" is four characters: a disk file, not a device; "LPT1:..." is a device.
   EXPECT_TRUE(FileExists("NUL:"));

@@ -177,6 +177,7 @@ TEST_F(HostFilesTest, NamesAreFoundWithoutRegardToCase) {
 TEST_F(HostFilesTest, DotAndDotDotFolderPartsOpenTheRightFile) {
   fs::create_directories("sub/deeper");
   Put("x", "top");
+  Put("z", "zed");  // the last letter is lowered too
   Put("sub/x", "sub");
   const struct {
     const char* name;
@@ -184,6 +185,7 @@ TEST_F(HostFilesTest, DotAndDotDotFolderPartsOpenTheRightFile) {
   } cases[] = {
       {"SUB\\..\\X", "top"}, {".\\X", "top"},      {"SUB\\.\\X", "sub"},
       {"SUB\\DEEPER\\..\\X", "sub"}, {"SUB\\DEEPER\\..\\..\\X", "top"}, {"./sub/../X", "top"},
+      {"SUB\\..\\Z", "zed"},
   };
   for (const auto& c : cases) EXPECT_EQ(ContentsOf(c.name), c.contents) << c.name;
 }
