@@ -3,16 +3,20 @@
 // error codes, short writes, and DOS's 32-bit file positions.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "channels/file_service.h"
 #include "platform/platform.h"
@@ -214,6 +218,30 @@ TEST_F(HostFilesTest, AWriteTheDiskCannotTakeIsAShortWrite) {
   platform::CloseFile(static_cast<uint16_t>(reply.value));
   EXPECT_FALSE(written.failed);
   EXPECT_EQ(written.value, 0u);
+}
+
+// A read that a pipe answers in two parts: the second part asks only for what
+// the buffer still lacks, so the bytes after the buffer stay as they were.
+TEST_F(HostFilesTest, AReadInPartsFillsTheBufferAndNoMore) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], "1234567", 7), 7);
+  uint8_t bytes[80 + 16];
+  memset(bytes, '#', sizeof bytes);
+  platform::FileReply reply;
+  std::thread reader([&] { reply = platform::ReadFile(static_cast<uint16_t>(ends[0]), bytes, 80); });
+  // Once the first part is taken, more comes than the read still needs.
+  int waiting = 7;
+  while (waiting > 0 && ioctl(ends[0], FIONREAD, &waiting) == 0) sched_yield();
+  const std::string rest(100, 'r');
+  EXPECT_EQ(write(ends[1], rest.data(), rest.size()), 100);
+  reader.join();
+  close(ends[0]);
+  close(ends[1]);
+  EXPECT_FALSE(reply.failed);
+  EXPECT_EQ(reply.value, 80u);
+  EXPECT_EQ(std::string(bytes, bytes + 80), "1234567" + std::string(73, 'r'));
+  EXPECT_EQ(std::string(bytes + 80, bytes + sizeof bytes), std::string(16, '#'));
 }
 
 // A sparse file of `length` bytes named "message".
