@@ -280,7 +280,10 @@ FarPointer HandlerAddress(Vector vector) {
 }
 
 FarPointer ReadVector(uint8_t number) { return Pc().vectors[number]; }
-void WriteVector(uint8_t number, FarPointer handler) { Pc().vectors[number] = handler; }
+void WriteVector(uint8_t number, FarPointer handler) {
+  if (Pc().interruptsEnabled) ++Pc().vectorWritesWithInterruptsOn;
+  Pc().vectors[number] = handler;
+}
 
 FarPointer DosGetVector(uint8_t number) {
   sim::DosRequestBegins();
@@ -294,6 +297,7 @@ void DosSetVector(uint8_t number, FarPointer handler) {
 
 void DisableInterrupts() {
   sim::InterruptiblePoint();  // the moment before CLI takes effect
+  if (!Pc().interruptsEnabled) ++Pc().disablesWhileDisabled;
   Pc().interruptsEnabled = false;
 }
 void EnableInterrupts() { Pc().interruptsEnabled = true; }

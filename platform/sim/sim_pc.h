@@ -160,6 +160,8 @@ struct Machine {
   platform::FarPointer vectors[256] = {};
   std::vector<uint8_t> dosVectorSets;
   bool interruptsEnabled = true;
+  uint32_t disablesWhileDisabled = 0;  // CLI with interrupts already off: an earlier CLI had no STI
+  uint32_t vectorWritesWithInterruptsOn = 0;  // direct writes into the vector table that an interrupt could split
   std::vector<PortWrite> portWrites;
   uint32_t retraceStatusReads = 0;
   bool herculesStatusToggles = false;

@@ -216,7 +216,14 @@ TEST_F(ChannelTableTest, DeviceNamesOpenNoFile) {
   RunInRun([] {
     OpenChannel(TextOf("O"), 3, TextOf("nul:"), 128);
     OpenChannel(TextOf("O"), 4, TextOf("LPT1:REPORT"), 128);
+    OpenChannel(TextOf("O"), 5, TextOf("SCRN:"), 128);  // a third channel joins the end of the table
     EXPECT_NE(FindChannel(3), nullptr);
+    EXPECT_NE(FindChannel(4), nullptr);
+    EXPECT_NE(FindChannel(5), nullptr);
+    EXPECT_EQ(CloseChannel(4), 0);  // a device closes without a request, and without an error
+    EXPECT_EQ(FindChannel(4), nullptr);
+    EXPECT_EQ(CloseChannel(4), 0);  // a number with no channel: nothing happens
+    EXPECT_NE(FindChannel(5), nullptr);
   });
   // "NUL:" is four characters: a disk file, not a device; "LPT1:..." is a device.
   EXPECT_TRUE(FileExists("NUL:"));

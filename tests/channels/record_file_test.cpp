@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "channels/channel_table.h"
+#include "frame/string_memory.h"
 #include "platform/sim/sim_pc.h"
 #include "tests/support/core_calls.h"
 #include "tests/support/sim_fixture.h"
@@ -160,7 +161,12 @@ TEST_F(RecordFileTest, BoundTextsShowTheBufferAndKeepACopyAfterClosing) {
     ReadRecord(2, ExtendedFromInteger(2));  // no new binding: the texts show the new record
     afterRead = StringOf(left);
     CloseChannel(2);
+    // The channel's memory goes back to string memory and is taken again and
+    // overwritten: the texts show copies of their own, not the old buffer.
+    uint8_t* reused = Allocate(sizeof(Channel) + 80);
+    for (uint32_t at = 0; at < sizeof(Channel) + 80; ++at) reused[at] = '#';
     afterClose = StringOf(left) + StringOf(right);
+    Release(reused);
     EXPECT_FALSE(left.bound);
   });
   const std::string file = Bytes(160, 'a');

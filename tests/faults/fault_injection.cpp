@@ -17,8 +17,12 @@
 //                   the run made that call
 //   FAULT_CLOCK     seconds since 1970: what every CLOCK_REALTIME reading of the
 //                   program gives
-//   FAULT_WRITE_ANSWERS_ZERO  when set, the failing write answers 0 (nothing
-//                   written, errno untouched) in place of -1
+//   FAULT_ANSWER    for "read" and "write": instead of failing, the chosen call
+//                   and every later one of that function on the same descriptor
+//                   moves at most this many bytes and answers their count (0:
+//                   nothing moves), as a file or device that stays full or slow
+//                   answers; errno is still set to FAULT_ERRNO, a stale value
+//                   that the program must not go by
 // and, apart from the failures, to end the run at a chosen moment:
 //   SIGNAL_FUNCTION the function before whose Nth call a signal is raised
 //   SIGNAL_CALL     that N, from 1, counted apart from FAULT_CALL
@@ -224,12 +228,31 @@ bool Fails(Function function, const void* returnAddress) {
   return true;
 }
 
-// What the failing write answers: -1 with its errno, or 0 with errno as it was.
-ssize_t FailedWriteAnswer() {
-  static const bool answersZero = getenv("FAULT_WRITE_ANSWERS_ZERO") != nullptr;
-  if (!answersZero) return -1;
-  errno = 0;
-  return 0;
+// FAULT_ANSWER: from the chosen call on, read and write answer short counts.
+struct ShortAnswer {
+  bool given = false;
+  size_t bytes = 0;
+  int descriptor = -1;  // the descriptor of the chosen call, once it is made
+};
+ShortAnswer gShortAnswer;
+
+__attribute__((constructor)) void ReadShortAnswer() {
+  if (const char* bytes = getenv("FAULT_ANSWER")) {
+    gShortAnswer.given = true;
+    gShortAnswer.bytes = strtoul(bytes, nullptr, 10);
+  }
+}
+
+// A read or write of the program: whether it fails with errno (Fails), or, with
+// FAULT_ANSWER given, how many of `count` bytes it may move: all of them until
+// the chosen call, then at most the answer's bytes.
+bool FailsOrShortens(Function function, const void* returnAddress, int descriptor, size_t& count) {
+  const bool chosen = Fails(function, returnAddress);
+  if (!gShortAnswer.given) return chosen;
+  if (chosen) gShortAnswer.descriptor = descriptor;
+  const bool shortened = descriptor == gShortAnswer.descriptor && FromProgram(returnAddress);
+  if (shortened && count > gShortAnswer.bytes) count = gShortAnswer.bytes;
+  return false;
 }
 
 }  // namespace
@@ -254,13 +277,13 @@ int open(const char* path, int flags, ...) {
 
 ssize_t read(int descriptor, void* buffer, size_t count) {
   static const auto real = Next<ssize_t (*)(int, void*, size_t)>("read");
-  if (Fails(kRead, __builtin_return_address(0))) return -1;
+  if (FailsOrShortens(kRead, __builtin_return_address(0), descriptor, count)) return -1;
   return real(descriptor, buffer, count);
 }
 
 ssize_t write(int descriptor, const void* bytes, size_t count) {
   static const auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
-  if (Fails(kWrite, __builtin_return_address(0))) return FailedWriteAnswer();
+  if (FailsOrShortens(kWrite, __builtin_return_address(0), descriptor, count)) return -1;
   if (count > 0 && OnFullDisk(descriptor)) {
     errno = ENOSPC;
     return -1;

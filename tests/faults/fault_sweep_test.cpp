@@ -277,6 +277,9 @@ struct Fault {
   std::string function;
   unsigned long call = 0;
   int errnoValue = 0;
+  // For read and write: the call, and every later one on its descriptor, moves
+  // at most this many bytes instead of failing (errno is set all the same).
+  std::optional<size_t> answerBytes;
 };
 
 struct Outcome {
@@ -305,15 +308,17 @@ class Scratch {
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
 
-  // A run in a folder made afresh from `before`.
+  // A run in a folder made afresh from `before`; `closed`: standard descriptors
+  // closed when the program starts.
   Outcome Run(const Holdings& before, const std::optional<Fault>& fault,
-              const std::vector<std::string>& settings = {}) const {
+              const std::vector<std::string>& settings = {}, const std::vector<int>& closed = {}) const {
     Make(root_ / "folder", before);
-    return RunAgain(fault, settings);
+    return RunAgain(fault, settings, closed);
   }
 
   // A run in the folder as the last run left it.
-  Outcome RunAgain(const std::optional<Fault>& fault, const std::vector<std::string>& settings = {}) const {
+  Outcome RunAgain(const std::optional<Fault>& fault, const std::vector<std::string>& settings = {},
+                   const std::vector<int>& closed = {}) const {
     const fs::path folder = root_ / "folder";
     const fs::path mark = root_ / "mark", out = root_ / "out", err = root_ / "err";
     fs::remove(mark);
@@ -329,6 +334,7 @@ class Scratch {
       environment.push_back("FAULT_FUNCTION=" + fault->function);
       environment.push_back("FAULT_CALL=" + std::to_string(fault->call));
       environment.push_back("FAULT_ERRNO=" + std::to_string(fault->errnoValue));
+      if (fault->answerBytes) environment.push_back("FAULT_ANSWER=" + std::to_string(*fault->answerBytes));
     }
     environment.insert(environment.end(), settings.begin(), settings.end());
     std::vector<char*> pointers;
@@ -348,6 +354,7 @@ class Scratch {
           dup2(outFile, STDOUT_FILENO) < 0 || dup2(errFile, STDERR_FILENO) < 0 || chdir(folder.c_str()) != 0) {
         _exit(126);
       }
+      for (const int descriptor : closed) close(descriptor);
       alarm(kSecondsPerRun);
       execve(program.c_str(), arguments, pointers.data());
       _exit(127);
@@ -508,7 +515,7 @@ TEST_P(FaultSweep, EveryCallFailingWithEveryErrnoEndsAsTheTablesSay) {
     int lastPlace = 0;
     for (unsigned long call = 1;; ++call) {
       ASSERT_LT(call, 1000u) << "the calls never end";
-      const Fault fault{function.name, call, errnoValue};
+      const Fault fault{function.name, call, errnoValue, std::nullopt};
       const Outcome run = scratch.Run(folder.before, fault);
       ++runs;
       faultsGiven += run.faultGiven ? 1 : 0;
@@ -628,5 +635,111 @@ INSTANTIATE_TEST_SUITE_P(Signals, CrashSweep, ::testing::ValuesIn(AllCrashes()),
                          [](const ::testing::TestParamInfo<CrashCase>& test) {
                            return std::string(test.param.folder->name) + "_" + sigabbrev_np(test.param.signal);
                          });
+// ------------------------------------------------------------ short counts
+// Reads and writes that move fewer bytes than asked, from one call on, on that
+// call's file. The reader goes on while bytes come and takes an answer of 0 as
+// the end of the file (the rest of the record is zero bytes). The writers go on
+// with the rest while bytes move, never writing a byte twice or past the end,
+// and stop at an answer of 0 whatever errno holds: the note's writer with the
+// disk-full error at the line's place, the terminal's writer at once (a run
+// that cannot show its message still ends).
+struct ShortCountCase {
+  const char* name;
+  Holdings before;
+  const char* function;  // "read" or "write"
+  unsigned long call;    // the program's call from which the answers are short
+  size_t bytes;          // what each of those calls moves at most
+  int exitCode;
+  int place;  // the place of the fatal error, 0 for none
+  bool messageShown;
+  bool zeroRecord;  // the note holds a record of zero bytes
+};
+
+void PrintTo(const ShortCountCase& example, std::ostream* out) { *out << example.name; }
+
+const Holdings kMessageFolder = {{"message", "/"}};  // a directory: error 75 at the message file's open
+const Holdings kRecordsFolder = {{"message", kRecords}};
+const ShortCountCase kShortCountCases[] = {
+    {"MessageGivingSevenBytesAtATime", kRecordsFolder, "read", 1, 7, 0, 0, false, false},
+    {"MessageGivingNothing", kRecordsFolder, "read", 1, 0, 0, 0, false, true},
+    {"TerminalTakingThreeBytesAtATime", kMessageFolder, "write", 1, 3, 75, kOpenMessage, true, false},
+    {"TerminalTakingNothing", kMessageFolder, "write", 1, 0, 75, kOpenMessage, false, false},
+    {"NoteTakingFiveBytesAtATime", kRecordsFolder, "write", 1, 5, 0, 0, false, false},
+    {"NoteTakingNothingFromTheFirstLine", kRecordsFolder, "write", 1, 0, kDiskFull, 457, true, false},
+    {"NoteTakingNothingFromTheRecord", kRecordsFolder, "write", 3, 0, kDiskFull, 472, true, false},
+    {"NoteTakingNothingFromTheLastLineEnd", kRecordsFolder, "write", 6, 0, kDiskFull, 489, true, false},
+};
+
+class ShortCounts : public ::testing::TestWithParam<ShortCountCase> {};
+
+TEST_P(ShortCounts, GoOnWhileBytesMoveAndStopAtNothing) {
+  const ShortCountCase& example = GetParam();
+  Scratch scratch;
+  const Outcome normal = scratch.Run(kRecordsFolder, std::nullopt);
+  ASSERT_EQ(normal.exitCode, 0) << normal.err;
+  const std::string normalNote = NoteIn(normal.after).value_or("");
+  ASSERT_TRUE(IsCompleteNote(normalNote, kThreeRecords)) << normalNote;
+
+  // errno holds EIO from the chosen call on: a stale value, not the answer.
+  const Outcome run = scratch.Run(example.before, Fault{example.function, example.call, EIO, example.bytes});
+  ASSERT_EQ(run.signal, 0) << (run.signal == SIGALRM ? "hung" : "ended by a signal");
+  ASSERT_TRUE(run.faultGiven);
+  EXPECT_EQ(run.exitCode, example.exitCode);
+  const std::string message =
+      "\nError " + std::to_string(example.exitCode) + "  at pgm-ctr: " + std::to_string(example.place) + " \n";
+  EXPECT_EQ(run.err, example.messageShown ? message : "");
+  EXPECT_EQ(run.out, "");
+  if (example.before.at("message") == "/") return;
+  EXPECT_EQ(run.after.at("message"), kRecords);
+  if (example.zeroRecord) {
+    EXPECT_EQ(NoteIn(run.after), std::string(kEveningGreeting) + "\r\n" + std::string(80, '\0') + "\r\n \r\n");
+    return;
+  }
+  // A run that ends well leaves the whole note; one that fails, none (there was
+  // none before it).
+  if (example.place == 0) {
+    EXPECT_EQ(NoteIn(run.after), normalNote);
+  } else {
+    EXPECT_EQ(NoteIn(run.after), std::nullopt);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadsAndWrites, ShortCounts, ::testing::ValuesIn(kShortCountCases),
+                         [](const ::testing::TestParamInfo<ShortCountCase>& test) { return std::string(test.param.name); });
+
+// ------------------------------------------------------------ closed descriptors
+// Standard descriptors closed when the program starts (the preloaded library
+// holds none, unlike libfaketime): the message file gets descriptor 0, which is
+// a handle like any other, and with 0, 1 and 2 closed the note gets one of them
+// too. The run is the run with all three open.
+struct ClosedCase {
+  const char* name;
+  Holdings before;
+  std::vector<int> closed;
+};
+
+void PrintTo(const ClosedCase& example, std::ostream* out) { *out << example.name; }
+
+class DescriptorsClosed : public ::testing::TestWithParam<ClosedCase> {};
+
+TEST_P(DescriptorsClosed, ChangeNothingInTheRun) {
+  const ClosedCase& example = GetParam();
+  Scratch scratch;
+  const Outcome normal = scratch.Run(example.before, std::nullopt);
+  ASSERT_EQ(normal.exitCode, 0) << normal.err;
+  ASSERT_TRUE(NoteIn(normal.after));
+  ASSERT_TRUE(IsCompleteNote(*NoteIn(normal.after), example.before.empty() ? kZeroRecord : kThreeRecords));
+  const Outcome run = scratch.Run(example.before, std::nullopt, {}, example.closed);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.after, normal.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtStart, DescriptorsClosed,
+    ::testing::Values(ClosedCase{"StandardInput", {{"message", kRecords}}, {0}},
+                      ClosedCase{"AllThreeStandard", {{"message", kRecords}}, {0, 1, 2}},
+                      ClosedCase{"AllThreeStandardWithoutMessageFile", {}, {0, 1, 2}}),
+    [](const ::testing::TestParamInfo<ClosedCase>& test) { return std::string(test.param.name); });
 
 }  // namespace

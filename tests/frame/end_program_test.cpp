@@ -139,6 +139,11 @@ TEST_F(EndProgramTest, EveryVectorTakenOverIsPutBackOnEveryWayOut) {
       const uint8_t vector = static_cast<uint8_t>(number);
       EXPECT_EQ(sim::Pc().vectors[vector], sim::OriginalVector(vector)) << c.label << ", vector " << number;
     }
+    // The table is changed with interrupts disabled, and they are enabled again
+    // after each change and at the end.
+    EXPECT_EQ(sim::Pc().vectorWritesWithInterruptsOn, 0u) << c.label;
+    EXPECT_EQ(sim::Pc().disablesWhileDisabled, 0u) << c.label;
+    EXPECT_TRUE(sim::Pc().interruptsEnabled) << c.label;
   }
 }
 
@@ -146,30 +151,42 @@ TEST_F(EndProgramTest, EveryVectorTakenOverIsPutBackOnEveryWayOut) {
 // ends the process through interrupt 23h, and DOS puts back only 22h to 24h.
 // The program keeps break checking off while its vectors are taken over, so a
 // Ctrl-C at any request of a run, a failing one too, leaves the run to its own
-// end, every vector as it was and break checking on again.
+// end, every vector as it was and break checking as it was found, under the
+// first DOS that has break checking (2.0) as under 5.0.
 TEST_F(EndProgramTest, ACtrlCAtAnyRequestLeavesTheRunToItsEndAndEveryVectorBack) {
-  for (const bool readOnly : {false, true}) {
-    sim::ResetPc();
-    PutFile("MESSAGE", std::string(80, 'M'), readOnly);
-    ASSERT_TRUE(RunProgram());
-    const uint32_t requests = static_cast<uint32_t>(sim::Pc().requests.size());
-    for (uint32_t request = 1; request <= requests; ++request) {
+  const struct {
+    platform::DosVersion dos;
+    bool breakChecking;  // as the run finds it
+  } machines[] = {{{2, 0}, true}, {{2, 0}, false}, {{5, 0}, true}, {{5, 0}, false}};
+  for (const auto& machine : machines) {
+    for (const bool readOnly : {false, true}) {
       sim::ResetPc();
-      sim::Pc().breakChecking = true;
+      sim::Pc().dosVersion = machine.dos;
       PutFile("MESSAGE", std::string(80, 'M'), readOnly);
-      sim::Pc().beforeRequest = [request](uint32_t number) {
-        if (number == request) sim::Pc().ctrlCWaiting = true;
-      };
-      const std::string label = (readOnly ? "a fatal error, Ctrl-C at request " : "a normal run, Ctrl-C at request ") +
-                                std::to_string(request);
-      EXPECT_TRUE(RunProgram()) << label;
-      EXPECT_EQ(sim::Pc().termination, sim::Termination::Function4C) << label;
-      EXPECT_EQ(sim::Pc().exitCode, readOnly ? 75 : 0) << label;
-      EXPECT_TRUE(sim::Pc().ctrlCWaiting) << label;  // still in the keyboard buffer
-      EXPECT_TRUE(sim::Pc().breakChecking) << label;
-      for (int number = 0; number < 256; ++number) {
-        const uint8_t vector = static_cast<uint8_t>(number);
-        EXPECT_EQ(sim::Pc().vectors[vector], sim::OriginalVector(vector)) << label << ", vector " << number;
+      ASSERT_TRUE(RunProgram());
+      const uint32_t requests = static_cast<uint32_t>(sim::Pc().requests.size());
+      for (uint32_t request = 1; request <= requests; ++request) {
+        sim::ResetPc();
+        sim::Pc().dosVersion = machine.dos;
+        sim::Pc().breakChecking = machine.breakChecking;
+        PutFile("MESSAGE", std::string(80, 'M'), readOnly);
+        sim::Pc().beforeRequest = [request](uint32_t number) {
+          if (number == request) sim::Pc().ctrlCWaiting = true;
+        };
+        const std::string label = "DOS " + std::to_string(machine.dos.major) + "." +
+                                  std::to_string(machine.dos.minor) + ", break checking " +
+                                  (machine.breakChecking ? "on, " : "off, ") +
+                                  (readOnly ? "a fatal error, Ctrl-C at request " : "a normal run, Ctrl-C at request ") +
+                                  std::to_string(request);
+        EXPECT_TRUE(RunProgram()) << label;
+        EXPECT_EQ(sim::Pc().termination, sim::Termination::Function4C) << label;
+        EXPECT_EQ(sim::Pc().exitCode, readOnly ? 75 : 0) << label;
+        EXPECT_TRUE(sim::Pc().ctrlCWaiting) << label;  // still in the keyboard buffer
+        EXPECT_EQ(sim::Pc().breakChecking, machine.breakChecking) << label;
+        for (int number = 0; number < 256; ++number) {
+          const uint8_t vector = static_cast<uint8_t>(number);
+          EXPECT_EQ(sim::Pc().vectors[vector], sim::OriginalVector(vector)) << label << ", vector " << number;
+        }
       }
     }
   }

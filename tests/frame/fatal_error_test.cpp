@@ -265,6 +265,9 @@ TEST_F(FatalErrorTest, EveryDisplayAccessWithSnowAvoidanceFallsInsideARetrace) {
     ASSERT_TRUE(accesses[at].inRetrace) << "access " << at << (accesses[at].store ? ", a store" : ", a load");
     ASSERT_TRUE(accesses[at].interruptsOff) << "access " << at;
   }
+  // Each access enables interrupts again after it, so that none waits for the
+  // whole message, and they are enabled after the message.
+  EXPECT_EQ(sim::Pc().disablesWhileDisabled, 0u);
   EXPECT_TRUE(sim::Pc().interruptsEnabled);
 }
 

@@ -93,11 +93,24 @@ TEST_F(NumericUnitTest, SinglesRoundToNearestTiesToEven) {
     std::memcpy(&bits, &expected, sizeof bits);
     ASSERT_EQ(RoundToSingle(FromLongDouble(value)).bits, bits) << round;
   }
+  // Significands whose dropped 40 bits lie at or beside the halfway point, or
+  // that round up into the next power of two, which random ones never meet.
+  constexpr uint64_t kTie = uint64_t{1} << 39, kTop = uint64_t{1} << 63;
+  for (const uint64_t significand : {kTop | kTie, kTop | kTie | 1, kTop | (kTie - 1), kTop | (uint64_t{1} << 40) | kTie,
+                                     kTop | (uint64_t{1} << 40) | (kTie - 1), ~uint64_t{0}, ~uint64_t{0} << 39}) {
+    const long double value = std::ldexp(static_cast<long double>(significand), -63);
+    const float expected = static_cast<float>(value);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &expected, sizeof bits);
+    EXPECT_EQ(RoundToSingle(FromLongDouble(value)).bits, bits) << std::hex << significand;
+  }
 }
 
 TEST_F(NumericUnitTest, TheRecordCountIsTheQuotientRoundedOnce) {
   // L / 80 for lengths around the places where a single's spacing changes.
-  for (int64_t base : {int64_t{0}, int64_t{1} << 24, (int64_t{1} << 24) * 80, int64_t{20971520}, int64_t{2147483647} - 4000}) {
+  // Just below 2^24 x 80 the quotient rounds up into the next power of two.
+  for (int64_t base : {int64_t{0}, int64_t{1} << 24, (int64_t{1} << 24) * 80 - 4000, (int64_t{1} << 24) * 80,
+                       int64_t{20971520}, int64_t{2147483647} - 4000}) {
     for (int64_t length = base; length < base + 4000 && length <= 2147483647; ++length) {
       const float expected = static_cast<float>(static_cast<long double>(length) / 80);
       uint32_t bits = 0;

@@ -73,20 +73,23 @@ TEST_F(MainSequenceTest, CreatedFilesAreNormalFilesThatTheNextRunReplaces) {
   }
 }
 
-// Where each request of a normal run stands, and the place that names it.
+// Where each request of a normal run stands: the place that names it, and the
+// place of the first numeric check after it (0: none follows; the day line is
+// written after the day test's checks, before the evening test's).
 struct RequestRow {
   uint8_t function;
   uint32_t place;
+  uint32_t nextNumericCheck;
 };
 constexpr RequestRow kRunRequests[] = {
-    {0x3D, 27},  {0x42, 27},  {0x42, 27},  // open the message file, pointer to end and back
-    {0x42, 61},  {0x42, 61},  {0x42, 61},  // its length
-    {0x42, 118}, {0x3F, 118},              // the record
-    {0x3C, 145}, {0x42, 145}, {0x42, 145},  // create the greeting file
-    {0x40, 386}, {0x40, 388},              // the greeting line
-    {0x40, 472}, {0x40, 474},              // the message line
-    {0x40, 487}, {0x40, 489},              // the closing line
-    {0x3E, 0},   {0x3E, 491},              // closing: the message file's failure is not reported
+    {0x3D, 27, 71},   {0x42, 27, 71},   {0x42, 27, 71},    // open the message file, pointer to end and back
+    {0x42, 61, 71},   {0x42, 61, 71},   {0x42, 61, 71},    // its length
+    {0x42, 118, 120}, {0x3F, 118, 120},                    // the record
+    {0x3C, 145, 177}, {0x42, 145, 177}, {0x42, 145, 177},  // create the greeting file
+    {0x40, 386, 410}, {0x40, 388, 410},                    // the greeting line
+    {0x40, 472, 0},   {0x40, 474, 0},                      // the message line
+    {0x40, 487, 0},   {0x40, 489, 0},                      // the closing line
+    {0x3E, 0, 0},     {0x3E, 491, 0},  // closing: the message file's failure is not reported
 };
 
 std::string NoteUpTo(size_t request) {
@@ -159,6 +162,31 @@ TEST_F(MainSequenceTest, EveryRequestFailingWithEveryCodeEndsAsTheTablesSay) {
   }
 }
 
+// A numeric exception (an overflow) arriving at each request of a normal run
+// is reported by the next numeric check, at its place; after the last check
+// nothing reports it and the run ends normally.
+TEST_F(MainSequenceTest, ANumericExceptionAtEachRequestIsReportedByTheNextNumericCheck) {
+  for (size_t index = 0; index < std::size(kRunRequests); ++index) {
+    SetUp();
+    const uint32_t request = static_cast<uint32_t>(index + 1);
+    sim::Pc().beforeRequest = [request](uint32_t number) {
+      if (number == request) sim::SignalCoprocessor({0x0372, 0x0008, 0x0009});
+    };
+    const std::string what = "request " + std::to_string(request);
+    ASSERT_TRUE(RunProgram()) << what;
+    const uint32_t check = kRunRequests[index].nextNumericCheck;
+    if (check == 0) {
+      EXPECT_EQ(sim::Pc().exitCode, 0) << what;
+      EXPECT_EQ(Row(6), "") << what;
+      EXPECT_EQ(FileText("HELLO.BB"), Note()) << what;
+      continue;
+    }
+    EXPECT_EQ(sim::Pc().exitCode, 6) << what;
+    EXPECT_EQ(sim::ScreenRow(6), Padded("Error 6  at pgm-ctr: " + std::to_string(check) + " ")) << what;
+    EXPECT_EQ(FileText("HELLO.BB"), index < 8 ? kOldNote : NoteUpTo(index < 11 ? 11 : 13)) << what;
+  }
+}
+
 // Closes that fail beside another failure: the first error stays the one reported.
 TEST_F(MainSequenceTest, OnlyTheGreetingFileFailingToCloseInTheSequenceIsReported) {
   const struct {
@@ -199,13 +227,46 @@ TEST_F(MainSequenceTest, CtrlBreakDuringTheRunLeavesACompleteNote) {
   EXPECT_TRUE(sim::Pc().chained.empty());  // the key never reached the BIOS
 }
 
-TEST_F(MainSequenceTest, TooLittleStringMemoryStopsAtTheFirstOpen) {
-  sim::Pc().memoryBytes = 37072;
-  RunProgram();
-  EXPECT_EQ(sim::Pc().exitCode, 14);
-  EXPECT_EQ(sim::ScreenRow(6), Padded("Error 14  at pgm-ctr: 27 "));
-  EXPECT_TRUE(sim::Pc().requests.empty());
-  EXPECT_EQ(FileText("HELLO.BB"), kOldNote);
+// String memory running out at each step that takes from it: from the least
+// memory the start-up check lets pass, in 16-byte steps, until the run succeeds.
+// Each row is the first size of a range; every size up to the next row's ends
+// at the row's place (0: the run succeeds).
+TEST_F(MainSequenceTest, TooLittleStringMemoryStopsAtTheStepThatRunsOut) {
+  const struct {
+    uint32_t fromBytes;
+    uint32_t place;
+  } rows[] = {
+      {37072, 27},   // the message file's channel
+      {37184, 145},  // the greeting file's channel
+      {37232, 148},  // the first reading of the clock's text
+      {37248, 153},  // its hours (left part)
+      {37264, 156},  // the second reading
+      {37280, 166},  // its minutes (middle part)
+      {37296, 168},  // hours and minutes joined
+      {37312, 0},
+  };
+  for (size_t row = 0; row + 1 < std::size(rows); ++row) {
+    for (uint32_t bytes = rows[row].fromBytes; bytes < rows[row + 1].fromBytes; bytes += 16) {
+      SetUp();
+      sim::Pc().memoryBytes = bytes;
+      const std::string what = std::to_string(bytes) + " bytes";
+      ASSERT_TRUE(RunProgram()) << what;
+      const uint32_t place = rows[row].place;
+      EXPECT_EQ(sim::Pc().exitCode, 14) << what;
+      EXPECT_EQ(sim::ScreenRow(6), Padded("Error 14  at pgm-ctr: " + std::to_string(place) + " ")) << what;
+      EXPECT_EQ(FileText("MESSAGE"), Messages()) << what;
+      // The greeting file is untouched until its channel is made, then empty.
+      EXPECT_EQ(FileText("HELLO.BB"), place <= 145 ? kOldNote : "") << what;
+      if (place == 27) {
+        EXPECT_TRUE(sim::Pc().requests.empty()) << what;
+      }
+    }
+  }
+  SetUp();
+  sim::Pc().memoryBytes = std::rbegin(rows)->fromBytes;
+  ASSERT_TRUE(RunProgram());
+  EXPECT_EQ(sim::Pc().exitCode, 0);
+  EXPECT_EQ(FileText("HELLO.BB"), Note());
 }
 
 TEST_F(MainSequenceTest, AFileOf80TimesKBytesGivesARecordBetween1AndK) {

@@ -12,7 +12,7 @@ namespace {
 class TextOperationsTest : public SimTest {};
 
 TEST_F(TextOperationsTest, LeftMidAndJoinTakeTheirParts) {
-  std::string left, all, mid, beyond, farBeyond, tail, joined;
+  std::string left, all, mid, beyond, farBeyond, tail, joined, oneCharacter;
   const std::string clockBytes = "09:05:07 and the bytes after the text";
   RunInRun([&] {
     const Text clock = ShowBytes(reinterpret_cast<const uint8_t*>(clockBytes.data()), 8);
@@ -27,6 +27,11 @@ TEST_F(TextOperationsTest, LeftMidAndJoinTakeTheirParts) {
     Text join = TextJoin(parts[0], parts[2]);
     joined = StringOf(join);
     ReleaseText(join);
+    Text first = TextLeft(clock, 1);
+    Text one = TextJoin(parts[3], first);  // nothing and one character
+    oneCharacter = StringOf(one);
+    ReleaseText(one);
+    ReleaseText(first);
     for (Text& part : parts) ReleaseText(part);
   });
   EXPECT_EQ(left, "09");
@@ -36,6 +41,7 @@ TEST_F(TextOperationsTest, LeftMidAndJoinTakeTheirParts) {
   EXPECT_EQ(farBeyond, "");
   EXPECT_EQ(tail, "07");
   EXPECT_EQ(joined, "0905");
+  EXPECT_EQ(oneCharacter, "0");
 }
 
 TEST_F(TextOperationsTest, ArgumentFaultsRaiseTheirErrors) {
@@ -48,6 +54,8 @@ TEST_F(TextOperationsTest, ArgumentFaultsRaiseTheirErrors) {
       {"TextLeft with a negative count", [] { TextLeft(TextOf("abc"), -1); }, 5},
       {"TextMid from position 0", [] { TextMid(TextOf("abc"), 0, 1); }, 5},
       {"TextMid with a negative count", [] { TextMid(TextOf("abc"), 1, -1); }, 5},
+      {"TextMid from position 1 with a count of 0 is valid", [] { TextMid(TextOf("abc"), 1, 0); }, 0},
+      {"TextLeft with a count of 0 is valid", [] { TextLeft(TextOf("abc"), 0); }, 0},
       {"TextJoin of 32,768 characters", [&half] { TextJoin(TextOf(half), TextOf(half)); }, 15},
       {"TextJoin of 32,767 characters fits", [&half] { TextJoin(TextOf(half), TextOf(half.substr(1))); }, 0},
   };

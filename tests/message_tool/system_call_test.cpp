@@ -29,7 +29,7 @@ std::vector<std::string> Fault(const char* function, int call, int errnoValue, b
       "LD_PRELOAD=" HELLO_FAULT_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0",
       std::string("FAULT_FUNCTION=") + function, "FAULT_CALL=" + std::to_string(call),
       "FAULT_ERRNO=" + std::to_string(errnoValue)};
-  if (answersZero) settings.push_back("FAULT_WRITE_ANSWERS_ZERO=1");
+  if (answersZero) settings.push_back("FAULT_ANSWER=0");
   return settings;
 }
 

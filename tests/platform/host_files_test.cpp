@@ -3,6 +3,8 @@
 // error codes, short writes, and DOS's 32-bit file positions.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,16 +12,19 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "channels/file_service.h"
 #include "platform/common/display_transcript.h"
 #include "platform/platform.h"
+#include "tests/platform/host_test_directory.h"
 
 namespace {
 
@@ -27,19 +32,17 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 
-class HostFilesTest : public ::testing::Test {
+// Each test runs in its own directory.
+class HostFilesTest : public HostTestDirectory {
  protected:
   void SetUp() override {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/hello-host-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
-    directory_ = pattern;
+    HostTestDirectory::SetUp();
     previous_ = fs::current_path();
     fs::current_path(directory_);
   }
   void TearDown() override {
     fs::current_path(previous_);
-    fs::remove_all(directory_);
+    HostTestDirectory::TearDown();
   }
 
   static void Put(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
@@ -79,7 +82,18 @@ class HostFilesTest : public ::testing::Test {
     return reply.failed ? TranslateDosError(reply.errorCode) : 0;
   }
 
-  fs::path directory_;
+  // The first bytes of the file that a DOS name opens for reading.
+  static std::string ContentsOf(const char* name) {
+    const platform::FileReply reply = platform::OpenFile(name, 0);
+    EXPECT_FALSE(reply.failed) << name;
+    if (reply.failed) return "";
+    char bytes[16] = {};
+    const platform::FileReply read =
+        platform::ReadFile(static_cast<uint16_t>(reply.value), reinterpret_cast<uint8_t*>(bytes), sizeof bytes - 1);
+    platform::CloseFile(static_cast<uint16_t>(reply.value));
+    return std::string(bytes, read.value);
+  }
+
   fs::path previous_;
 };
 
@@ -162,14 +176,26 @@ TEST_F(HostFilesTest, NamesAreFoundWithoutRegardToCase) {
   for (const auto& c : cases) {
     for (const auto& entry : fs::directory_iterator(".")) fs::remove(entry.path());
     for (const std::string& name : c.existing) Put(name, name);
-    const platform::FileReply reply = platform::OpenFile("MESSAGE", 0);
-    ASSERT_FALSE(reply.failed);
-    char bytes[16] = {};
-    const platform::FileReply read =
-        platform::ReadFile(static_cast<uint16_t>(reply.value), reinterpret_cast<uint8_t*>(bytes), sizeof bytes - 1);
-    platform::CloseFile(static_cast<uint16_t>(reply.value));
-    EXPECT_EQ(std::string(bytes, read.value), c.found);
+    EXPECT_EQ(ContentsOf("MESSAGE"), c.found);
   }
+}
+
+// Folder parts "." and ".." are this folder and the one above, not names to
+// look up without regard to case.
+TEST_F(HostFilesTest, DotAndDotDotFolderPartsOpenTheRightFile) {
+  fs::create_directories("sub/deeper");
+  Put("x", "top");
+  Put("z", "zed");  // the last letter is lowered too
+  Put("sub/x", "sub");
+  const struct {
+    const char* name;
+    const char* contents;
+  } cases[] = {
+      {"SUB\\..\\X", "top"}, {".\\X", "top"},      {"SUB\\.\\X", "sub"},
+      {"SUB\\DEEPER\\..\\X", "sub"}, {"SUB\\DEEPER\\..\\..\\X", "top"}, {"./sub/../X", "top"},
+      {"SUB\\..\\Z", "zed"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ContentsOf(c.name), c.contents) << c.name;
 }
 
 TEST_F(HostFilesTest, CreatedFilesGetLowerCaseNamesAndExistingOnesAreEmptied) {
@@ -291,6 +317,30 @@ TEST_F(HostFilesTest, APipeIsReadWithoutWaiting) {
   EXPECT_FALSE(got.failed);
   EXPECT_EQ(got.value, 0u);
   platform::CloseFile(static_cast<uint16_t>(reply.value));
+}
+
+// A read that a pipe answers in two parts: the second part asks only for what
+// the buffer still lacks, so the bytes after the buffer stay as they were.
+TEST_F(HostFilesTest, AReadInPartsFillsTheBufferAndNoMore) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], "1234567", 7), 7);
+  uint8_t bytes[80 + 16];
+  memset(bytes, '#', sizeof bytes);
+  platform::FileReply reply;
+  std::thread reader([&] { reply = platform::ReadFile(static_cast<uint16_t>(ends[0]), bytes, 80); });
+  // Once the first part is taken, more comes than the read still needs.
+  int waiting = 7;
+  while (waiting > 0 && ioctl(ends[0], FIONREAD, &waiting) == 0) sched_yield();
+  const std::string rest(100, 'r');
+  EXPECT_EQ(write(ends[1], rest.data(), rest.size()), 100);
+  reader.join();
+  close(ends[0]);
+  close(ends[1]);
+  EXPECT_FALSE(reply.failed);
+  EXPECT_EQ(reply.value, 80u);
+  EXPECT_EQ(std::string(bytes, bytes + 80), "1234567" + std::string(73, 'r'));
+  EXPECT_EQ(std::string(bytes + 80, bytes + sizeof bytes), std::string(16, '#'));
 }
 
 // A sparse file of `length` bytes named "message".
