@@ -116,6 +116,27 @@ std::vector<std::string> RemoveFakeTimeFiles(pid_t pid) {
   return removed;
 }
 
+// The same removal in a child between its fork and its exec, where nothing may
+// be allocated: another thread of the tests (a reader beside overlapping runs)
+// may have held the allocator's lock at the fork, and the child would wait for
+// it for ever.
+void RemoveFakeTimeFilesOfThisProcess() {
+  char number[24];  // the process number in decimal, zero-ended
+  size_t length = 0;
+  for (unsigned long pid = static_cast<unsigned long>(getpid()); length == 0 || pid != 0; pid /= 10) {
+    number[length++] = static_cast<char>('0' + pid % 10);
+  }
+  for (size_t low = 0, high = length - 1; low < high; ++low, --high) std::swap(number[low], number[high]);
+  number[length] = 0;
+  for (const char* prefix : {"/dev/shm/faketime_shm_", "/dev/shm/sem.faketime_sem_"}) {
+    char path[64];
+    const size_t prefixLength = std::strlen(prefix);
+    std::memcpy(path, prefix, prefixLength);
+    std::memcpy(path + prefixLength, number, length + 1);
+    unlink(path);
+  }
+}
+
 // Adds "<event> <pid>" to the run log named by HELLO_E2E_RUN_LOG, if any.
 void NoteInRunLog(const char* event, pid_t pid) {
   const char* log = getenv("HELLO_E2E_RUN_LOG");
@@ -233,7 +254,7 @@ Running StartHello(const fs::path& directory, const RunOptions& options) {
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
     // Files of an earlier process of this number would make libfaketime fail.
-    RemoveFakeTimeFiles(getpid());
+    RemoveFakeTimeFilesOfThisProcess();
     if (dropPrivileges) {
       if (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 || setuid(kUnprivilegedId) != 0) _exit(126);
       fexecve(image, arguments.data(), environmentPointers.data());
