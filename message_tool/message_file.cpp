@@ -125,7 +125,7 @@ void WriteStandardOutput(const std::string& bytes) {
   if (!WriteAll(STDOUT_FILENO, bytes)) FailWithSystemMessage("standard output");
 }
 
-void AppendToFile(const std::string& name, size_t expectedLength, const std::string& bytes) {
+void AppendToFile(const std::string& name, uint64_t expectedLength, const std::string& bytes) {
   const int file = open(name.c_str(), O_WRONLY | O_CLOEXEC);
   if (file < 0) FailWithSystemMessage(name);
   const off_t end = lseek(file, 0, SEEK_END);
@@ -135,7 +135,7 @@ void AppendToFile(const std::string& name, size_t expectedLength, const std::str
     errno = saved;
     FailWithSystemMessage(name);
   }
-  if (static_cast<size_t>(end) != expectedLength) {
+  if (static_cast<uint64_t>(end) != expectedLength) {
     close(file);
     throw ToolError(name + ": the file changed while it was being read; nothing added");
   }

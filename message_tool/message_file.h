@@ -46,6 +46,6 @@ void WriteStandardOutput(const std::string& bytes);
 // fails part way is undone (the file is cut back to its old length).
 // `expectedLength` is the length the caller saw; a file that changed since
 // then is refused.
-void AppendToFile(const std::string& name, size_t expectedLength, const std::string& bytes);
+void AppendToFile(const std::string& name, uint64_t expectedLength, const std::string& bytes);
 
 }  // namespace message_tool
