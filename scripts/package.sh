@@ -3,10 +3,24 @@
 # .deb, amd64), the DOS package in the FreeDOS layout (HELLO.ZIP), and the
 # Windows zip when the Windows build is there. As root it installs what it
 # needs; otherwise it names the packages to install.
+#
+# The packages are reproducible: the same commit gives the same bytes, in any
+# folder, time zone or umask. Every date in them is SOURCE_DATE_EPOCH when it
+# is set, otherwise the date of the last commit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/require-packages.sh
-require_packages cmake ninja-build g++ dpkg-dev file gzip
+require_packages cmake ninja-build g++ dpkg-dev file gzip git
+
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) || {
+    echo "No SOURCE_DATE_EPOCH and no commit to take the date from" >&2
+    exit 1
+  }
+fi
+export SOURCE_DATE_EPOCH
+export TZ=UTC LC_ALL=C
+umask 022
 
 out=build/packages
 rm -rf "$out"
@@ -18,7 +32,9 @@ cmake -S . -B build/deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DHELLO_BUILD_TESTS=
   "-DCMAKE_CXX_FLAGS=-D_FORTIFY_SOURCE=2" "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro,-z,now" >/dev/null
 cmake --build build/deb >/dev/null
 rm -rf build/deb/cpack
-(cd build/deb && cpack -G DEB -B cpack >/dev/null)
+# CPack tells of each step on standard output, and of the package's dependency
+# list ("CPackDeb: - Generating dependency list") on standard error.
+(cd build/deb && cpack -G DEB -B cpack >/dev/null 2>&1) || { (cd build/deb && cpack -G DEB -B cpack); exit 1; }
 cp build/deb/cpack/*.deb "$out/"
 
 echo "== DOS package"
