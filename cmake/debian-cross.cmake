@@ -45,10 +45,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # What starts a target program here, and its option that preloads a library
 # into the program (the library's path goes at the end of the last word).
+# (Without qemu-user the programs still build; only their tests need it.)
 if(qemu)
-  find_program(HELLO_QEMU ${qemu} REQUIRED)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${HELLO_QEMU} -L ${HELLO_CROSS_ROOT})
-  set(HELLO_EMULATOR_PRELOAD -E LD_PRELOAD=)
+  find_program(HELLO_QEMU ${qemu})
+  if(HELLO_QEMU)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${HELLO_QEMU} -L ${HELLO_CROSS_ROOT})
+    set(HELLO_EMULATOR_PRELOAD -E LD_PRELOAD=)
+  endif()
 else()
   # The processor runs the programs itself: only the dynamic loader and the
   # libraries are the target's.

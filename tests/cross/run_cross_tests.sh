@@ -8,15 +8,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . scripts/require-packages.sh
+. scripts/debian-architectures.sh
 
-all=(arm64 armhf i386 ppc64el s390x riscv64)
-architectures=("${@:-${all[@]}}")
-declare -A triplet=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf [i386]=i686-linux-gnu
-                    [ppc64el]=powerpc64le-linux-gnu [s390x]=s390x-linux-gnu [riscv64]=riscv64-linux-gnu)
+architectures=("${@:-${HELLO_CROSS_ARCHITECTURES[@]}}")
 packages=(cmake ninja-build googletest qemu-user)
 for architecture in "${architectures[@]}"; do
-  [ -n "${triplet[$architecture]:-}" ] || { echo "unknown architecture: $architecture" >&2; exit 2; }
-  packages+=("g++-${triplet[$architecture]}")
+  [ -n "${HELLO_CROSS_TRIPLET[$architecture]:-}" ] || { echo "unknown architecture: $architecture" >&2; exit 2; }
+  packages+=("g++-${HELLO_CROSS_TRIPLET[$architecture]}")
 done
 require_packages "${packages[@]}"
 
@@ -28,7 +26,10 @@ for architecture in "${architectures[@]}"; do
   step() {  # step <name> <command...>: its output to <build>/<name>.log
     local name=$1
     shift
-    "$@" >"$build/$name.log" 2>&1 || { echo "$architecture: $name failed (log: $build/$name.log)" >&2; return 1; }
+    "$@" >"$build/$name.log" 2>&1 && return 0
+    echo "$architecture: $name failed (log: $build/$name.log):" >&2
+    cat "$build/$name.log" >&2
+    return 1
   }
   start=$SECONDS
   if step googletest-configure cmake -S /usr/src/googletest -B "$build/googletest" -G Ninja \
@@ -40,7 +41,8 @@ for architecture in "${architectures[@]}"; do
        -DGTest_DIR="$build/googletest-install/lib/cmake/GTest" &&
      step build cmake --build "$build/hello" &&
      step test ctest --test-dir "$build/hello" --output-on-failure -j "$(nproc)" -LE faults; then
-    echo "$architecture: $(grep -E 'tests passed|tests failed' "$build/test.log" | tail -1) ($((SECONDS - start)) s)"
+    echo "$architecture: in $((SECONDS - start)) s"
+    grep -E '^[0-9]+% tests passed' "$build/test.log" | tail -1
   else
     status=1
   fi
