@@ -19,14 +19,14 @@ mkdir -p "$logs"
 status=0
 
 # The counts a suite's log ends with: CTest's summary, GoogleTest's, or the DOS
-# suite's "N passed, M failed".
+# and package suites' own "N passed, M failed".
 counts() {
   local log=$1 line
   if line=$(grep -E '^[0-9]+% tests passed' "$log" | tail -1) && [ -n "$line" ]; then
     echo "${line#*, }" | sed -E 's/^([0-9]+) tests failed out of ([0-9]+)/\2 tests, \1 failed/'
   elif line=$(grep -E '^\[  PASSED  \] [0-9]+ test' "$log" | tail -1) && [ -n "$line" ]; then
     echo "$(echo "$line" | grep -oE '[0-9]+') passed, $(grep -cE '^\[  FAILED  \] [A-Za-z]' "$log" || true) failed"
-  elif line=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -1) && [ -n "$line" ]; then
+  elif line=$(grep -oE '[0-9]+ passed, [0-9]+ failed$' "$log" | tail -1) && [ -n "$line" ]; then
     echo "$line"
   fi
 }
