@@ -21,9 +21,12 @@ void NumericCheck(uint32_t place) {
 
 void ReportFatalError(uint32_t place) {
   ResetNumericUnit();
-  // A pending numeric error wins over the operation's own error; taking it is one
-  // exchange, so a numeric exception arriving now is either reported or dropped.
-  uint16_t number = __atomic_exchange_n(&gRun.error.pendingNumericError, uint16_t{0}, __ATOMIC_SEQ_CST);
+  // A pending numeric error wins over the operation's own error. The handler
+  // records only into a clear word, so a numeric exception arriving while it is
+  // taken (read, then cleared) is either reported or dropped, never mixed with
+  // it; plain volatile accesses do, on every target, without an atomic helper.
+  uint16_t number = gRun.error.pendingNumericError;
+  gRun.error.pendingNumericError = 0;
   if (number == 0) number = gRun.error.currentError;
   gRun.error.currentError = 0;
 

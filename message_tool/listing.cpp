@@ -37,7 +37,7 @@ std::string ShowRecord(const std::string& record, bool cp437) {
   return shown;
 }
 
-std::string ListingLine(size_t number, const std::string& record, bool cp437) {
+std::string ListingLine(uint64_t number, const std::string& record, bool cp437) {
   std::string line = std::to_string(number);
   if (record.size() < kRecordBytes) line += " (short, " + std::to_string(record.size()) + (record.size() == 1 ? " byte)" : " bytes)");
   return line + ": " + ShowRecord(record, cp437) + "\n";

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include <string>
 
@@ -16,6 +17,6 @@ namespace message_tool {
 std::string ShowRecord(const std::string& record, bool cp437);
 
 // "N: text", or "N (short, K bytes): text" for a short last record.
-std::string ListingLine(size_t number, const std::string& record, bool cp437);
+std::string ListingLine(uint64_t number, const std::string& record, bool cp437);
 
 }  // namespace message_tool

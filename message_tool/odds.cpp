@@ -19,7 +19,7 @@ DrawOdds CountDraws(uint64_t fileLength, bool everyRecord) {
   for (uint32_t ticks = 0; ticks < kTicksPerDay; ++ticks) chosen[ticks] = draw.RecordAt(ticks);
   std::sort(chosen.begin(), chosen.end());
 
-  if (everyRecord) odds.perRecord.assign(odds.records, 0);
+  if (everyRecord) odds.perRecord.assign(static_cast<size_t>(odds.records), 0);
   bool first = true;
   for (size_t start = 0; start < chosen.size();) {
     size_t end = start;
@@ -30,7 +30,7 @@ DrawOdds CountDraws(uint64_t fileLength, bool everyRecord) {
     // An empty file's one draw is record 1, which it does not hold.
     if (record == 0 || record > odds.records) continue;
     ++odds.reachable;
-    if (everyRecord) odds.perRecord[record - 1] = count;
+    if (everyRecord) odds.perRecord[static_cast<size_t>(record - 1)] = count;
     if (first || count < odds.fewest) odds.fewest = count, odds.fewestRecord = record;
     if (first || count > odds.most) odds.most = count, odds.mostRecord = record;
     first = false;

@@ -49,6 +49,14 @@ set(CPACK_DEBIAN_PACKAGE_NAME ${HELLO_DEBIAN_PACKAGE})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_CROSSCOMPILING)
+  # dpkg-shlibdeps would need the target's libraries installed through
+  # multiarch: scripts/package.sh gives the Depends field to cpack instead
+  # (packaging/cross_depends.sh).
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${HELLO_DEBIAN_ARCH})
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -19,9 +19,16 @@ function(hello_crlf_text input output encoding)
 endfunction()
 
 # hello_zip(directory archive entries...): a zip of the entries of `directory`
-# (deflate), with a fixed time stamp so that the same files give the same zip.
+# (deflate), with fixed time stamps so that the same files give the same zip:
+# with SOURCE_DATE_EPOCH set, CMake gives every time of every entry (modified,
+# accessed, created) that moment; otherwise the entries are modified on a
+# fixed date.
 function(hello_zip directory archive)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf "${archive}" --format=zip --mtime=2026-12-23 ${ARGN}
+  set(stamp --mtime=2026-12-23)
+  if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(stamp "")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf "${archive}" --format=zip ${stamp} ${ARGN}
                   WORKING_DIRECTORY "${directory}" RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "could not make ${archive}")

@@ -177,7 +177,7 @@ FileReply WriteFile(uint16_t handle, const uint8_t* bytes, uint16_t countBytes) 
   }
   if (position + count > file.size()) {
     if (Pc().diskFreeBytes) *Pc().diskFreeBytes -= position + count - file.size();
-    file.resize(position + count, 0);
+    file.resize(static_cast<size_t>(position + count), 0);
   }
   std::copy_n(bytes, count, file.begin() + static_cast<std::ptrdiff_t>(position));
   open->second.position += static_cast<uint32_t>(count);

@@ -121,6 +121,22 @@ TEST(FatalErrorPath, MessagePathThroughAMissingDirectory) {
   EXPECT_EQ(result.err, Message(76, 27));
 }
 
+// A message file of 3 GiB, past the 2 GiB that a 32-bit file position without
+// large-file support reaches, opens; the run ends at the read of the drawn
+// record with error 63, and the file is left as it was. The file is sparse.
+TEST(FatalErrorLength, AMessageFileOf3GiBFailsAtTheRecordRead) {
+  constexpr off_t kLength = off_t{3} << 30;
+  TempDirectory directory;
+  WriteFile(directory / "message", "");
+  ASSERT_EQ(truncate((directory / "message").c_str(), kLength), 0);
+
+  const RunResult result = RunHello(directory.path());
+
+  EXPECT_EQ(result.exitCode, 63);
+  EXPECT_EQ(result.err, Message(63, 118));
+  EXPECT_EQ(fs::file_size(directory / "message"), static_cast<uintmax_t>(kLength));
+}
+
 // DOS's file positions have 32 bits: a message file of 4 GiB or more is refused
 // at its open, as access denied, and left as it was. The files are sparse.
 TEST(FatalErrorLength, AMessageFileOf4GiBOrMoreIsRefused) {

@@ -125,6 +125,16 @@ TEST_F(HelloRun, SparseFileOfManyRecords) {
             note_model::Note(moment.Greeting(), Record("record " + std::to_string(number))));
 }
 
+// The clock goes on past 2038-01-19, where a 32-bit time of the C library ends:
+// the note is the one of that time of day.
+TEST_F(HelloRun, NoteAfter2038IsThatOfItsTimeOfDay) {
+  const std::string message = Record("one") + Record("two") + Record("three");
+  WriteFile(directory_ / "message", message);
+  const Moment moment{10, 0, 30, 0};
+  ExpectQuietSuccess(RunHello(directory_.path(), RunOptions().At("2040-02-29 10:00:30")));
+  EXPECT_EQ(ReadFile(directory_ / "hello.bb"), ExpectedNote(message, moment));
+}
+
 TEST_F(HelloRun, LongerOldNoteIsReplaced) {
   const Moment moment{7, 30, 0, 0};
   const std::string message = Records(5);

@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -26,6 +27,14 @@
 #endif
 #ifndef HELLO_FAKETIME_LIBRARY
 #define HELLO_FAKETIME_LIBRARY ""
+#endif
+// In a cross build: the emulator's words and its preload option, each list
+// joined by "|".
+#ifndef HELLO_EMULATOR
+#define HELLO_EMULATOR ""
+#endif
+#ifndef HELLO_EMULATOR_PRELOAD
+#define HELLO_EMULATOR_PRELOAD ""
 #endif
 
 namespace e2e {
@@ -52,28 +61,48 @@ void HandOver(const fs::path& directory) {
   }
 }
 
-// The program as a file in memory that the unprivileged user may run: the build
-// may lie where that user cannot reach. Made once per process; read-only, as a
-// file open for writing cannot be run.
+// A file of the build as a file in memory that the unprivileged user may run or
+// load: the build may lie where that user cannot reach. Read-only, as a file
+// open for writing cannot be run.
+int MemoryImage(const std::string& path) {
+  const int source = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) Fail("open " + path);
+  const int copy = memfd_create("hello", MFD_CLOEXEC);
+  if (copy < 0) Fail("memfd_create");
+  struct stat status {};
+  if (fstat(source, &status) != 0) Fail("fstat " + path);
+  off_t offset = 0;
+  while (offset < status.st_size) {
+    if (sendfile(copy, source, &offset, static_cast<size_t>(status.st_size - offset)) <= 0) Fail("sendfile");
+  }
+  close(source);
+  const int readOnly = open(("/proc/self/fd/" + std::to_string(copy)).c_str(), O_RDONLY | O_CLOEXEC);
+  if (readOnly < 0) Fail("reopening the copy of " + path);
+  close(copy);
+  return readOnly;
+}
+
+// The program's image and the clock library's, each made once per process.
 int ProgramImage() {
-  static const int image = [] {
-    const int source = open(HELLO_PROGRAM, O_RDONLY | O_CLOEXEC);
-    if (source < 0) Fail("open " HELLO_PROGRAM);
-    const int copy = memfd_create("hello", MFD_CLOEXEC);
-    if (copy < 0) Fail("memfd_create");
-    struct stat status {};
-    if (fstat(source, &status) != 0) Fail("fstat " HELLO_PROGRAM);
-    off_t offset = 0;
-    while (offset < status.st_size) {
-      if (sendfile(copy, source, &offset, static_cast<size_t>(status.st_size - offset)) <= 0) Fail("sendfile");
-    }
-    close(source);
-    const int readOnly = open(("/proc/self/fd/" + std::to_string(copy)).c_str(), O_RDONLY | O_CLOEXEC);
-    if (readOnly < 0) Fail("reopening the program's copy");
-    close(copy);
-    return readOnly;
-  }();
+  static const int image = MemoryImage(HELLO_PROGRAM);
   return image;
+}
+int ClockLibraryImage(const std::string& library) {
+  static const int image = MemoryImage(library);
+  return image;
+}
+
+std::string DescriptorPath(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
+
+std::vector<std::string> SplitWords(const std::string& joined) {
+  std::vector<std::string> words;
+  if (joined.empty()) return words;
+  size_t start = 0;
+  for (size_t bar; (bar = joined.find('|', start)) != std::string::npos; start = bar + 1) {
+    words.push_back(joined.substr(start, bar - start));
+  }
+  words.push_back(joined.substr(start));
+  return words;
 }
 
 // A library to preload into a run, from where the unprivileged user can read
@@ -192,40 +221,73 @@ std::string FakeTimeLibrary() {
   return access(fallback, R_OK) == 0 ? fallback : "";
 }
 
+ProgramCommand CommandFor(const std::string& program, const std::string& preload) {
+  ProgramCommand command;
+  command.words = SplitWords(HELLO_EMULATOR);
+  const bool emulated = !command.words.empty();
+  if (!preload.empty()) {
+    if (emulated) {
+      std::vector<std::string> option = SplitWords(HELLO_EMULATOR_PRELOAD);
+      if (option.empty()) throw std::runtime_error("the emulator has no preload option (HELLO_EMULATOR_PRELOAD)");
+      option.back() += preload;
+      command.words.insert(command.words.end(), option.begin(), option.end());
+    } else {
+      command.environment.push_back("LD_PRELOAD=" + preload);
+    }
+  }
+  command.words.push_back(program);
+  return command;
+}
+
+long OpenAtSystemCall() {
+  constexpr long kHostOpenAt = 257;  // x86-64
+  const std::vector<std::string> emulator = SplitWords(HELLO_EMULATOR);
+  if (!emulator.empty() && fs::path(emulator.front()).filename().string().rfind("qemu-", 0) == 0) return kHostOpenAt;
+  return SYS_openat;
+}
+
 Running StartHello(const fs::path& directory, const RunOptions& options) {
   const std::string fakeTime = FakeTimeLibrary();
   if (fakeTime.empty()) throw std::runtime_error("libfaketime.so.1 not found: apt-get install -y faketime");
   HandOver(directory);
 
-  // Everything the child needs is made before the fork.
-  const std::string program = HELLO_PROGRAM;
-  // A library preloaded among the settings comes after libfaketime.
-  std::string preload = "LD_PRELOAD=" + fakeTime;
+  // Everything the child needs is made before the fork. As the unprivileged
+  // user, the program and the clock library are run and loaded from their
+  // images in memory, which the child keeps open across its exec.
+  const bool dropPrivileges = RunningAsRoot();
+  const int image = dropPrivileges ? ProgramImage() : -1;
+  const int clockImage = dropPrivileges ? ClockLibraryImage(fakeTime) : -1;
+  // A library preloaded among the settings comes after the clock library.
+  std::string preload = dropPrivileges ? DescriptorPath(clockImage) : fakeTime;
+  std::vector<std::string> settings;
+  for (const std::string& setting : options.extraEnvironment) {
+    if (setting.rfind("LD_PRELOAD=", 0) == 0) {
+      preload += ":" + ReachableLibrary(setting.substr(std::strlen("LD_PRELOAD=")));
+    } else {
+      settings.push_back(setting);
+    }
+  }
+  ProgramCommand command = CommandFor(dropPrivileges ? DescriptorPath(image) : std::string(HELLO_PROGRAM), preload);
+  const bool emulated = command.words.size() > 1;
   std::vector<std::string> environment = {
       "TZ=UTC",
       "FAKETIME=" + options.clock,
       // The preload comes before the sanitizer runtime in sanitized builds.
       "ASAN_OPTIONS=verify_asan_link_order=0",
   };
-  for (const std::string& setting : options.extraEnvironment) {
-    if (setting.rfind("LD_PRELOAD=", 0) == 0) {
-      preload += ":" + ReachableLibrary(setting.substr(std::strlen("LD_PRELOAD=")));
-    } else {
-      environment.push_back(setting);
-    }
-  }
-  environment.push_back(preload);
+  environment.insert(environment.end(), command.environment.begin(), command.environment.end());
+  environment.insert(environment.end(), settings.begin(), settings.end());
   std::vector<char*> environmentPointers;
   for (std::string& entry : environment) environmentPointers.push_back(entry.data());
   environmentPointers.push_back(nullptr);
-  std::vector<std::string> commandLine = {"hello"};
-  commandLine.insert(commandLine.end(), options.arguments.begin(), options.arguments.end());
+  // The program itself is started as "hello"; an emulator gets its own words.
+  if (!emulated) command.words.front() = "hello";
+  command.words.insert(command.words.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> arguments;
-  for (std::string& argument : commandLine) arguments.push_back(argument.data());
+  for (std::string& word : command.words) arguments.push_back(word.data());
   arguments.push_back(nullptr);
+  const std::string file = emulated ? command.words.front() : std::string(HELLO_PROGRAM);
   const std::string workDirectory = directory.string();
-  const bool dropPrivileges = RunningAsRoot();
-  const int image = dropPrivileges ? ProgramImage() : -1;
 
   int outPipe[2];
   int errPipe[2];
@@ -257,9 +319,12 @@ Running StartHello(const fs::path& directory, const RunOptions& options) {
     RemoveFakeTimeFilesOfThisProcess();
     if (dropPrivileges) {
       if (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 || setuid(kUnprivilegedId) != 0) _exit(126);
+      if (fcntl(clockImage, F_SETFD, 0) != 0 || (emulated && fcntl(image, F_SETFD, 0) != 0)) _exit(126);
+    }
+    if (dropPrivileges && !emulated) {
       fexecve(image, arguments.data(), environmentPointers.data());
     } else {
-      execve(program.c_str(), arguments.data(), environmentPointers.data());
+      execve(file.c_str(), arguments.data(), environmentPointers.data());
     }
     _exit(127);
   }

@@ -79,7 +79,23 @@ class TempDirectory {
 };
 
 // The libfaketime preload library, or an empty string when it is not installed.
+// (In a cross build, the suites' own frozen clock, which reads FAKETIME alike.)
 std::string FakeTimeLibrary();
+
+// How a program of this build is started: its own path, or in a cross build the
+// emulator's words before it. A library to preload goes in through LD_PRELOAD,
+// or through the emulator's own option, so that it reaches the program and never
+// the emulator.
+struct ProgramCommand {
+  std::vector<std::string> words;        // the first names the file to run
+  std::vector<std::string> environment;  // NAME=value to add
+};
+ProgramCommand CommandFor(const std::string& program, const std::string& preload);
+
+// The number of openat that /proc/<pid>/syscall shows while a run waits in it:
+// the target's own, or under qemu-user, which makes the program's calls as its
+// own, the x86-64 host's.
+long OpenAtSystemCall();
 
 // Runs hello in `directory` and waits for it. When the suite runs as root, the
 // directory and all in it are handed to the unprivileged user first and the

@@ -85,7 +85,7 @@ uint64_t Bit(int signal) { return uint64_t{1} << (signal - 1); }
 // note before replacing it, the signals arrive there, then the lease is given up
 // and the run must go on to its normal end.
 TEST_F(Terminal, BreakDuringTheRunIsAbsorbed) {
-  constexpr long kOpenAtCall = 257;  // x86-64
+  const long kOpenAtCall = OpenAtSystemCall();
   WriteFile(directory_ / "message", kMessage);
   WriteFile(directory_ / "hello.bb", "old note");
   const auto oldBreakOfLease = signal(SIGIO, SIG_IGN);  // the lease holder is told of the open by SIGIO

@@ -1,11 +1,13 @@
-// The numeric unit's exact arithmetic, checked against this machine's 80-bit
-// extended reals (64-bit significand, round to nearest), and its exceptions.
+// The numeric unit's exact arithmetic, checked against the 80-bit extended reals
+// (64-bit significand, round to nearest) of machines that have them (x86), and
+// its exceptions, checked everywhere.
 #include "frame/numeric_unit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "frame/run_state.h"
@@ -15,7 +17,18 @@ namespace {
 
 class NumericUnitTest : public SimTest {};
 
-static_assert(std::numeric_limits<long double>::digits == 64, "the oracle needs 80-bit extended reals");
+// The tests that compare with this machine's long double, which is the oracle
+// only where it is an 80-bit extended real; elsewhere they are skipped.
+class ExtendedRealOracleTest : public NumericUnitTest {
+ protected:
+  void SetUp() override {
+    NumericUnitTest::SetUp();
+    if (std::numeric_limits<long double>::digits != 64) {
+      GTEST_SKIP() << "long double has " << std::numeric_limits<long double>::digits
+                   << " significand bits here, not the 64 of an extended real";
+    }
+  }
+};
 
 long double ToLongDouble(const Extended& value) {
   const long double magnitude = std::ldexp(static_cast<long double>(value.significand), value.exponent);
@@ -33,7 +46,7 @@ Extended FromLongDouble(long double value) {
   return result;
 }
 
-TEST_F(NumericUnitTest, ArithmeticRoundsOnceToSixtyFourBitsLikeTheCoprocessor) {
+TEST_F(ExtendedRealOracleTest, ArithmeticRoundsOnceToSixtyFourBitsLikeTheCoprocessor) {
   std::mt19937_64 random(20261222);
   std::uniform_int_distribution<int> exponents(-80, 80);
   for (int round = 0; round < 20000; ++round) {
@@ -70,7 +83,7 @@ TEST_F(NumericUnitTest, TracesFarBelowTheSumStillDecideItsRounding) {
 
 // Quotients that come out exact, of every width from 1 to 32 bits, and above or
 // below the dividend: the long division can stop early without changing a bit.
-TEST_F(NumericUnitTest, ExactQuotientsOfEveryWidth) {
+TEST_F(ExtendedRealOracleTest, ExactQuotientsOfEveryWidth) {
   std::mt19937_64 random(1223);
   for (int width = 1; width <= 32; ++width) {
     for (int round = 0; round < 200; ++round) {
@@ -84,7 +97,7 @@ TEST_F(NumericUnitTest, ExactQuotientsOfEveryWidth) {
   }
 }
 
-TEST_F(NumericUnitTest, SinglesRoundToNearestTiesToEven) {
+TEST_F(ExtendedRealOracleTest, SinglesRoundToNearestTiesToEven) {
   std::mt19937_64 random(7);
   for (int round = 0; round < 20000; ++round) {
     const long double value = std::ldexp(static_cast<long double>(random()), static_cast<int>(random() % 300) - 220);
@@ -106,7 +119,7 @@ TEST_F(NumericUnitTest, SinglesRoundToNearestTiesToEven) {
   }
 }
 
-TEST_F(NumericUnitTest, TheRecordCountIsTheQuotientRoundedOnce) {
+TEST_F(ExtendedRealOracleTest, TheRecordCountIsTheQuotientRoundedOnce) {
   // L / 80 for lengths around the places where a single's spacing changes.
   // Just below 2^24 x 80 the quotient rounds up into the next power of two.
   for (int64_t base : {int64_t{0}, int64_t{1} << 24, (int64_t{1} << 24) * 80 - 4000, (int64_t{1} << 24) * 80,

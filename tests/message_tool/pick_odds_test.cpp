@@ -207,7 +207,7 @@ std::vector<uint32_t> ModelCounts(uint64_t fileLength, size_t records) {
   std::vector<uint32_t> counts(records, 0);
   const float count = note_model::RecordCount(fileLength);
   for (uint32_t ticks = 0; ticks < 1573040; ++ticks) {
-    ++counts[note_model::RecordNumber(note_model::Draw(ticks), count) - 1];
+    ++counts[static_cast<size_t>(note_model::RecordNumber(note_model::Draw(ticks), count) - 1)];
   }
   return counts;
 }

@@ -24,7 +24,7 @@ ToolResult RunTool(const fs::path& directory, const std::vector<std::string>& ar
   const fs::path err = streams / "err";
   e2e::WriteFile(in, input);
 
-  std::vector<std::string> words = {HELLO_MESSAGE_PROGRAM};
+  std::vector<std::string> words = e2e::CommandFor(HELLO_MESSAGE_PROGRAM, "").words;
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());

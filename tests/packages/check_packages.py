@@ -21,7 +21,12 @@ def project_version():
 
 
 VERSION = project_version()
-DEB = os.path.join(PACKAGES, f"{PACKAGE}_{VERSION}_amd64.deb")
+# The architectures of the Debian package: amd64, and those cross-built.
+DEB_ARCHITECTURES = ("amd64", "arm64", "armhf", "i386")
+
+
+def deb_path(architecture):
+    return os.path.join(PACKAGES, f"{PACKAGE}_{VERSION}_{architecture}.deb")
 
 # Every file of the Debian package and its mode; nothing at the paths of
 # Debian's own package `hello` (usr/bin/hello, man1/hello.1.gz).
@@ -61,23 +66,25 @@ def crlf_only(data):
     return b"\n" in data and data.count(b"\n") == data.count(b"\r\n")
 
 
-def check_debian():
-    check("the Debian package is built", os.path.isfile(DEB), DEB)
-    if not os.path.isfile(DEB):
+def check_debian(architecture):
+    """The package of one architecture; the programs are run from the amd64 one."""
+    deb = deb_path(architecture)
+    check(f"the Debian package for {architecture} is built", os.path.isfile(deb), deb)
+    if not os.path.isfile(deb):
         return
-    fields = {name: run("dpkg-deb", "-f", DEB, name).stdout.strip() for name in
+    fields = {name: run("dpkg-deb", "-f", deb, name).stdout.strip() for name in
               ("Package", "Version", "Architecture", "Section", "Depends")}
     check("package name, version and architecture",
-          (fields["Package"], fields["Version"], fields["Architecture"]) == (PACKAGE, VERSION, "amd64"), fields)
+          (fields["Package"], fields["Version"], fields["Architecture"]) == (PACKAGE, VERSION, architecture), fields)
     check("it depends on the C and C++ libraries", "libc6" in fields["Depends"] and "libstdc++6" in fields["Depends"],
           fields["Depends"])
 
-    lintian = run("lintian", "--fail-on", "error,warning", "-EvIL", "+pedantic", DEB)
+    lintian = run("lintian", "--fail-on", "error,warning", "-EvIL", "+pedantic", deb)
     tags = [line for line in lintian.stdout.splitlines() if re.match(r"^[EWP]: ", line)]
     check("lintian reports no errors, warnings or pedantic tags", lintian.returncode == 0 and not tags,
           lintian.stdout + lintian.stderr)
 
-    listing = run("dpkg-deb", "-c", DEB).stdout.splitlines()
+    listing = run("dpkg-deb", "-c", deb).stdout.splitlines()
     files = {}
     for line in listing:
         parts = line.split()
@@ -88,8 +95,10 @@ def check_debian():
     owners = [line for line in listing if " root/root " not in line]
     check("every file belongs to root", not owners, owners)
 
+    if architecture != "amd64":
+        return
     with tempfile.TemporaryDirectory() as unpacked:
-        subprocess.run(["dpkg-deb", "-x", DEB, unpacked], check=True)
+        subprocess.run(["dpkg-deb", "-x", deb, unpacked], check=True)
         check_unpacked(unpacked)
 
 
@@ -231,7 +240,8 @@ def check_install():
 
 
 check_install()
-check_debian()
+for deb_architecture in DEB_ARCHITECTURES:
+    check_debian(deb_architecture)
 check_dos()
 check_windows()
 print(f"packages: {results['passed']} passed, {results['failed']} failed")
