@@ -411,8 +411,8 @@ bool TemporaryName(const HostPath& target, uint32_t number, char (&out)[kPathByt
 // made exclusively, so two runs that meet on a number (or a leftover of a run
 // that was killed) only make the next one take the next.
 uint32_t FirstTemporaryNumber(const void* onStack) {
-  const uintptr_t stack = reinterpret_cast<uintptr_t>(onStack);
-  const uintptr_t code = reinterpret_cast<uintptr_t>(&gReplacements);
+  const uint64_t stack = reinterpret_cast<uintptr_t>(onStack);
+  const uint64_t code = reinterpret_cast<uintptr_t>(&gReplacements);
   return static_cast<uint32_t>((stack >> 4) ^ (stack >> 32) ^ (code >> 12) ^ (code >> 40));
 }
 

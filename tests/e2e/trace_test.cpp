@@ -175,6 +175,9 @@ TEST_P(SystemCalls, AreExactlyTheTable) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
   GTEST_SKIP() << "a sanitized program makes calls of its runtime's own";
 #endif
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "the table names the calls as x86-64 Linux makes them";
+#endif
   MakeFiles(directory_.path(), GetParam().before);
   if (GetParam().directoryAtNote) std::filesystem::create_directory(directory_ / "hello.bb");
   const std::vector<std::string> calls = ProgramCalls(TraceOf(directory_.path(), GetParam().terminal));

@@ -67,7 +67,7 @@ TEST_F(ExtendedRealOracleTest, ArithmeticRoundsOnceToSixtyFourBitsLikeTheCoproce
 // a trace rounds up, half an ulp less a trace rounds down, at every gap in
 // exponents around the places where the smaller value leaves the upper half,
 // the lower half and the 128 bits altogether.
-TEST_F(NumericUnitTest, TracesFarBelowTheSumStillDecideItsRounding) {
+TEST_F(ExtendedRealOracleTest, TracesFarBelowTheSumStillDecideItsRounding) {
   const Extended one = ExtendedFromInteger(1);
   for (const int gap : {62, 63, 64, 65, 100, 125, 126, 127, 128, 200}) {
     for (const uint64_t significand : {uint64_t{1} << 63, (uint64_t{1} << 63) | 1, ~uint64_t{0}}) {

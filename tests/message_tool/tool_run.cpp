@@ -24,12 +24,23 @@ ToolResult RunTool(const fs::path& directory, const std::vector<std::string>& ar
   const fs::path err = streams / "err";
   e2e::WriteFile(in, input);
 
-  std::vector<std::string> words = e2e::CommandFor(HELLO_MESSAGE_PROGRAM, "").words;
+  // A library to preload goes to the tool, through the emulator where there is one.
+  std::string preload;
+  std::vector<std::string> settings;
+  for (const std::string& setting : environment) {
+    if (setting.rfind("LD_PRELOAD=", 0) == 0) {
+      preload = setting.substr(std::string("LD_PRELOAD=").size());
+    } else {
+      settings.push_back(setting);
+    }
+  }
+  e2e::ProgramCommand command = e2e::CommandFor(HELLO_MESSAGE_PROGRAM, preload);
+  std::vector<std::string>& words = command.words;
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  std::vector<std::string> settings = environment;
+  settings.insert(settings.end(), command.environment.begin(), command.environment.end());
   std::vector<char*> envp;
   for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
   for (std::string& setting : settings) envp.push_back(setting.data());
