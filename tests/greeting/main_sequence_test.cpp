@@ -227,46 +227,53 @@ TEST_F(MainSequenceTest, CtrlBreakDuringTheRunLeavesACompleteNote) {
   EXPECT_TRUE(sim::Pc().chained.empty());  // the key never reached the BIOS
 }
 
-// String memory running out at each step that takes from it: from the least
-// memory the start-up check lets pass, in 16-byte steps, until the run succeeds.
-// Each row is the first size of a range; every size up to the next row's ends
-// at the row's place (0: the run succeeds).
+// String memory running out at each step that takes from it: from below the
+// least memory the start-up check lets pass, in 16-byte steps, until the run
+// succeeds. Every step is named in its turn, each by a range of sizes; where the
+// ranges lie depends on the size of the channels' records, which differs
+// between machines, so the test follows the places, not the sizes.
 TEST_F(MainSequenceTest, TooLittleStringMemoryStopsAtTheStepThatRunsOut) {
-  const struct {
-    uint32_t fromBytes;
-    uint32_t place;
-  } rows[] = {
-      {37072, 27},   // the message file's channel
-      {37184, 145},  // the greeting file's channel
-      {37232, 148},  // the first reading of the clock's text
-      {37248, 153},  // its hours (left part)
-      {37264, 156},  // the second reading
-      {37280, 166},  // its minutes (middle part)
-      {37296, 168},  // hours and minutes joined
-      {37312, 0},
+  const std::vector<uint32_t> steps = {
+      27,   // the message file's channel
+      145,  // the greeting file's channel
+      148,  // the first reading of the clock's text
+      153,  // its hours (left part)
+      156,  // the second reading
+      166,  // its minutes (middle part)
+      168,  // hours and minutes joined
   };
-  for (size_t row = 0; row + 1 < std::size(rows); ++row) {
-    for (uint32_t bytes = rows[row].fromBytes; bytes < rows[row + 1].fromBytes; bytes += 16) {
-      SetUp();
-      sim::Pc().memoryBytes = bytes;
-      const std::string what = std::to_string(bytes) + " bytes";
-      ASSERT_TRUE(RunProgram()) << what;
-      const uint32_t place = rows[row].place;
-      EXPECT_EQ(sim::Pc().exitCode, 14) << what;
-      EXPECT_EQ(sim::ScreenRow(6), Padded("Error 14  at pgm-ctr: " + std::to_string(place) + " ")) << what;
-      EXPECT_EQ(FileText("MESSAGE"), Messages()) << what;
-      // The greeting file is untouched until its channel is made, then empty.
-      EXPECT_EQ(FileText("HELLO.BB"), place <= 145 ? kOldNote : "") << what;
-      if (place == 27) {
-        EXPECT_TRUE(sim::Pc().requests.empty()) << what;
-      }
+  std::vector<uint32_t> named;  // each place once, in the order the sizes reach it
+  bool succeeded = false;
+  for (uint32_t bytes = 36000; bytes < 40000 && !succeeded; bytes += 16) {
+    SetUp();
+    sim::Pc().memoryBytes = bytes;
+    const std::string what = std::to_string(bytes) + " bytes";
+    ASSERT_TRUE(RunProgram()) << what;
+    if (sim::Pc().exitCode == 1) {  // refused by the start-up check
+      ASSERT_TRUE(named.empty()) << what << ": refused after a run that started";
+      continue;
+    }
+    if (sim::Pc().exitCode == 0) {
+      EXPECT_EQ(FileText("HELLO.BB"), Note()) << what;
+      succeeded = true;
+      continue;
+    }
+    EXPECT_EQ(sim::Pc().exitCode, 14) << what;
+    const std::string prefix = "Error 14  at pgm-ctr: ";
+    const std::string row = sim::ScreenRow(6);
+    ASSERT_EQ(row.substr(0, prefix.size()), prefix) << what;
+    const uint32_t place = static_cast<uint32_t>(std::stoul(row.substr(prefix.size())));
+    EXPECT_EQ(row, Padded(prefix + std::to_string(place) + " ")) << what;
+    if (named.empty() || named.back() != place) named.push_back(place);
+    EXPECT_EQ(FileText("MESSAGE"), Messages()) << what;
+    // The greeting file is untouched until its channel is made, then empty.
+    EXPECT_EQ(FileText("HELLO.BB"), place <= 145 ? kOldNote : "") << what;
+    if (place == 27) {
+      EXPECT_TRUE(sim::Pc().requests.empty()) << what;
     }
   }
-  SetUp();
-  sim::Pc().memoryBytes = std::rbegin(rows)->fromBytes;
-  ASSERT_TRUE(RunProgram());
-  EXPECT_EQ(sim::Pc().exitCode, 0);
-  EXPECT_EQ(FileText("HELLO.BB"), Note());
+  EXPECT_TRUE(succeeded);
+  EXPECT_EQ(named, steps);
 }
 
 TEST_F(MainSequenceTest, AFileOf80TimesKBytesGivesARecordBetween1AndK) {
