@@ -33,7 +33,7 @@ class MessageFile {
 
  private:
   std::string name_;
-  int file_ = -1;
+  intptr_t file_ = -1;  // a descriptor, or a Win32 handle (-1 for none)
   uint64_t length_ = 0;
   bool regular_ = true;
   std::string block_;

@@ -1,4 +1,5 @@
 // Files as bytes, through POSIX calls, so that every failure has its errno.
+// The Windows build has its own file layer (message_file_windows.cpp).
 #include "message_tool/message_file.h"
 
 #include <errno.h>
@@ -62,14 +63,15 @@ std::string FolderOf(const std::string& name) {
 }  // namespace
 
 MessageFile::MessageFile(const std::string& name) : name_(name) {
-  file_ = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file_ < 0) FailWithSystemMessage(name);
+  const int file = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) FailWithSystemMessage(name);
   struct stat status {};
-  if (fstat(file_, &status) != 0) CloseAndFail(file_, name);
+  if (fstat(file, &status) != 0) CloseAndFail(file, name);
   if (S_ISDIR(status.st_mode)) {
     errno = EISDIR;
-    CloseAndFail(file_, name);
+    CloseAndFail(file, name);
   }
+  file_ = file;
   regular_ = S_ISREG(status.st_mode);
   length_ = regular_ ? static_cast<uint64_t>(status.st_size) : 0;
 }
@@ -81,7 +83,7 @@ void MessageFile::RequireLength(const std::string& command) const {
   }
 }
 
-MessageFile::~MessageFile() { close(file_); }
+MessageFile::~MessageFile() { close(static_cast<int>(file_)); }
 
 bool MessageFile::NextRecord(std::string& record) {
   constexpr size_t kBlockBytes = kRecordBytes * 1024;
@@ -92,7 +94,7 @@ bool MessageFile::NextRecord(std::string& record) {
       block_.resize(kBlockBytes);
       ssize_t got = 0;
       do {
-        got = read(file_, block_.data(), kBlockBytes);
+        got = read(static_cast<int>(file_), block_.data(), kBlockBytes);
       } while (got < 0 && errno == EINTR);
       if (got < 0) FailWithSystemMessage(name_);
       block_.resize(static_cast<size_t>(got));
@@ -113,7 +115,7 @@ std::string MessageFile::RecordAt(uint64_t number) {
   size_t done = 0;
   while (done < kRecordBytes) {
     const off_t at = static_cast<off_t>((number - 1) * kRecordBytes + done);
-    const ssize_t got = pread(file_, record.data() + done, kRecordBytes - done, at);
+    const ssize_t got = pread(static_cast<int>(file_), record.data() + done, kRecordBytes - done, at);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) FailWithSystemMessage(name_);
     if (got == 0) break;
