@@ -98,6 +98,14 @@ TEST_P(WindowsTool, LeavesWhatTheManualSays) {
 INSTANTIATE_TEST_SUITE_P(Commands, WindowsTool, ::testing::ValuesIn(kToolCases),
                          [](const ::testing::TestParamInfo<ToolCase>& param) { return std::string(param.param.name); });
 
+// The help of the Windows build sends the reader to the zip's README, in lines
+// ended by CR LF as the console expects.
+TEST(WindowsToolHelp, NamesTheReadmeOfTheZip) {
+  const RunResult result = RunTool(WineSuite::NewDirectory(false), {"--help"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.out.find("\r\nManual: README.txt beside hello-message.exe\r\n"), std::string::npos) << result.out;
+}
+
 // Seven records and a short eighth, all told apart by their first words.
 std::string SevenAndAHalf() {
   std::string contents;
