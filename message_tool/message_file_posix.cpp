@@ -10,8 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 #include "message_tool/tool_error.h"
 
 namespace message_tool {
@@ -76,53 +74,22 @@ MessageFile::MessageFile(const std::string& name) : name_(name) {
   length_ = regular_ ? static_cast<uint64_t>(status.st_size) : 0;
 }
 
-void MessageFile::RequireLength(const std::string& command) const {
-  if (!regular_) {
-    throw ToolError(name_ + ": not a regular file (a pipe or a device): " + command +
-                    " needs the file's length beforehand; give a file");
-  }
-}
-
 MessageFile::~MessageFile() { close(static_cast<int>(file_)); }
 
-bool MessageFile::NextRecord(std::string& record) {
-  constexpr size_t kBlockBytes = kRecordBytes * 1024;
-  record.clear();
-  while (record.size() < kRecordBytes) {
-    if (blockAt_ == block_.size()) {
-      if (ended_) break;
-      block_.resize(kBlockBytes);
-      ssize_t got = 0;
-      do {
-        got = read(static_cast<int>(file_), block_.data(), kBlockBytes);
-      } while (got < 0 && errno == EINTR);
-      if (got < 0) FailWithSystemMessage(name_);
-      block_.resize(static_cast<size_t>(got));
-      blockAt_ = 0;
-      ended_ = got == 0;
-      continue;
-    }
-    const size_t take = std::min(kRecordBytes - record.size(), block_.size() - blockAt_);
-    record.append(block_, blockAt_, take);
-    blockAt_ += take;
+size_t MessageFile::ReadNext(char* into, size_t count) {
+  for (;;) {
+    const ssize_t got = read(static_cast<int>(file_), into, count);
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) FailWithSystemMessage(name_);
   }
-  return !record.empty();
 }
 
-std::string MessageFile::RecordAt(uint64_t number) {
-  std::string record(kRecordBytes, '\0');
-  if (number == 0 || number > records()) return {};
-  size_t done = 0;
-  while (done < kRecordBytes) {
-    const off_t at = static_cast<off_t>((number - 1) * kRecordBytes + done);
-    const ssize_t got = pread(static_cast<int>(file_), record.data() + done, kRecordBytes - done, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) FailWithSystemMessage(name_);
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
+size_t MessageFile::ReadAt(uint64_t at, char* into, size_t count) {
+  for (;;) {
+    const ssize_t got = pread(static_cast<int>(file_), into, count, static_cast<off_t>(at));
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) FailWithSystemMessage(name_);
   }
-  record.resize(done);
-  return record;
 }
 
 std::string ReadWholeFile(const std::string& name) {

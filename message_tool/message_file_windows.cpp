@@ -128,50 +128,18 @@ MessageFile::MessageFile(const std::string& name) : name_(name) {
   file_ = reinterpret_cast<intptr_t>(file);
 }
 
-void MessageFile::RequireLength(const std::string& command) const {
-  if (!regular_) {
-    throw ToolError(name_ + ": not a regular file (a pipe or a device): " + command +
-                    " needs the file's length beforehand; give a file");
-  }
-}
-
 MessageFile::~MessageFile() { win32::CloseHandle(HandleOf(file_)); }
 
-bool MessageFile::NextRecord(std::string& record) {
-  constexpr win32::Dword kBlockBytes = kRecordBytes * 1024;
-  record.clear();
-  while (record.size() < kRecordBytes) {
-    if (blockAt_ == block_.size()) {
-      if (ended_) break;
-      block_.resize(kBlockBytes);
-      block_.resize(ReadSome(HandleOf(file_), name_, block_.data(), kBlockBytes));
-      blockAt_ = 0;
-      ended_ = block_.empty();
-      continue;
-    }
-    const size_t take = std::min(kRecordBytes - record.size(), block_.size() - blockAt_);
-    record.append(block_, blockAt_, take);
-    blockAt_ += take;
-  }
-  return !record.empty();
+size_t MessageFile::ReadNext(char* into, size_t count) {
+  return ReadSome(HandleOf(file_), name_, into, static_cast<win32::Dword>(std::min<size_t>(count, kChunkBytes)));
 }
 
-std::string MessageFile::RecordAt(uint64_t number) {
-  std::string record(kRecordBytes, '\0');
-  if (number == 0 || number > records()) return {};
-  size_t done = 0;
-  while (done < kRecordBytes) {
-    const uint64_t at = (number - 1) * kRecordBytes + done;
-    win32::Overlapped place;
-    place.offset = static_cast<win32::Dword>(at);
-    place.offsetHigh = static_cast<win32::Dword>(at >> 32);
-    const win32::Dword got = ReadSome(HandleOf(file_), name_, record.data() + done,
-                                      static_cast<win32::Dword>(kRecordBytes - done), &place);
-    if (got == 0) break;
-    done += got;
-  }
-  record.resize(done);
-  return record;
+size_t MessageFile::ReadAt(uint64_t at, char* into, size_t count) {
+  win32::Overlapped place;
+  place.offset = static_cast<win32::Dword>(at);
+  place.offsetHigh = static_cast<win32::Dword>(at >> 32);
+  return ReadSome(HandleOf(file_), name_, into, static_cast<win32::Dword>(std::min<size_t>(count, kChunkBytes)),
+                  &place);
 }
 
 std::string ReadWholeFile(const std::string& name) {

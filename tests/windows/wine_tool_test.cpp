@@ -8,6 +8,7 @@
 
 #include "tests/e2e/folder_files.h"
 #include "tests/e2e/program_run.h"
+#include "tests/message_tool/pick_output.h"
 #include "tests/windows/wine_run.h"
 
 namespace {
@@ -16,6 +17,9 @@ namespace fs = std::filesystem;
 using e2e::Files;
 using e2e::Record;
 using e2e::RunResult;
+using message_tool_test::ParsePick;
+using message_tool_test::PickLines;
+using message_tool_test::SevenAndAHalf;
 using wine::WineSuite;
 using wine::WindowsRun;
 
@@ -104,32 +108,6 @@ TEST(WindowsToolHelp, NamesTheReadmeOfTheZip) {
   const RunResult result = RunTool(WineSuite::NewDirectory(false), {"--help"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_NE(result.out.find("\r\nManual: README.txt beside hello-message.exe\r\n"), std::string::npos) << result.out;
-}
-
-// Seven records and a short eighth, all told apart by their first words.
-std::string SevenAndAHalf() {
-  std::string contents;
-  for (int index = 1; index <= 7; ++index) contents += Record("Message number " + std::to_string(index) + ".");
-  return contents + "Short eighth";
-}
-
-// What pick shows: "HH:MM:SS.hh, tick count T: record K of N", the greeting,
-// then the record's listing.
-struct PickLines {
-  std::string heading;
-  std::string greeting;
-  size_t record = 0;
-};
-
-PickLines ParsePick(const std::string& out) {
-  PickLines lines;
-  const size_t first = out.find('\n');
-  const size_t second = out.find('\n', first + 1);
-  lines.heading = out.substr(0, first);
-  lines.greeting = first == std::string::npos ? "" : out.substr(first + 1, second - first - 1);
-  const size_t at = lines.heading.find(": record ");
-  if (at != std::string::npos) lines.record = std::stoul(lines.heading.substr(at + 9));
-  return lines;
 }
 
 // Runs pick (at `time`, or at the frozen clock when `time` is empty) and
