@@ -3,6 +3,7 @@
 // `pick` against the note hello.exe writes at the same frozen time.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ struct ToolCase {
   std::string errPart;
   Files after;
 };
+
+// A failing case is named by its name, not by its bytes.
+void PrintTo(const ToolCase& tool, std::ostream* out) { *out << tool.name; }
 
 const std::string kCrLfText = "Hello there\r\nSecond line\r\n";
 
