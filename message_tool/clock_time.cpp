@@ -3,7 +3,6 @@
 #include "message_tool/clock_time.h"
 
 #include <stdio.h>
-#include <time.h>
 
 #include "message_tool/tool_error.h"
 #include "platform/common/tick_count.h"
@@ -66,21 +65,6 @@ ClockTime TimeOfTicks(uint32_t ticks) {
   time.minutes = static_cast<int>(hundredths / 60 % 60);
   time.hours = static_cast<int>(hundredths / 3600 % 24);
   return time;
-}
-
-Moment Now() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const time_t seconds = now.tv_sec;
-  tm fields{};
-  localtime_r(&seconds, &fields);
-  Moment moment;
-  moment.time.hours = fields.tm_hour;
-  moment.time.minutes = fields.tm_min;
-  moment.time.seconds = fields.tm_sec > 59 ? 59 : fields.tm_sec;
-  moment.time.hundredths = static_cast<int>(now.tv_nsec / 10000000);
-  moment.ticks = platform::TicksSinceMidnight(fields.tm_hour, fields.tm_min, fields.tm_sec, now.tv_nsec / 1000);
-  return moment;
 }
 
 std::string FormatClockTime(const ClockTime& time) {

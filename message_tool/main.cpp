@@ -12,6 +12,10 @@
 #ifndef HELLO_VERSION
 #error "HELLO_VERSION must give the project's version"
 #endif
+// Where the help sends the reader for the whole manual.
+#ifndef HELLO_MESSAGE_MANUAL
+#define HELLO_MESSAGE_MANUAL "man hello-message"
+#endif
 
 namespace {
 
@@ -67,7 +71,7 @@ const char kHelp[] =
     "Exit status: 0 when all went well (check: no problems), 1 when a command\n"
     "fails or check finds problems, 2 for a bad command line.\n"
     "\n"
-    "Manual: man hello-message\n";
+    "Manual: " HELLO_MESSAGE_MANUAL "\n";
 
 struct UsageError {
   std::string what;

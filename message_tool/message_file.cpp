@@ -1,78 +1,13 @@
-// Files as bytes, through POSIX calls, so that every failure has its errno.
+// What a message file's records are, the same on every build; the system's
+// reads are in the file layer of each (message_file_posix.cpp,
+// message_file_windows.cpp).
 #include "message_tool/message_file.h"
-
-#include <errno.h>
-#include <fcntl.h>
-#include <stdio.h>
-#include <string.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 
 #include "message_tool/tool_error.h"
 
 namespace message_tool {
-
-void FailWithSystemMessage(const std::string& name) { throw ToolError(name + ": " + strerror(errno)); }
-
-namespace {
-
-void ReadAll(int descriptor, const std::string& name, std::string& contents) {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(descriptor, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) FailWithSystemMessage(name);
-    if (got == 0) return;
-    contents.append(buffer, static_cast<size_t>(got));
-  }
-}
-
-// Writes everything; false (errno set) when a write fails. A write that
-// writes nothing would never end the loop: it counts as a full device.
-bool WriteAll(int descriptor, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = write(descriptor, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put == 0) errno = ENOSPC;
-    if (put <= 0) return false;
-    done += static_cast<size_t>(put);
-  }
-  return true;
-}
-
-// Closes `descriptor` and fails with the system's message for `name`, keeping
-// the errno of the failure that came first.
-[[noreturn]] void CloseAndFail(int descriptor, const std::string& name) {
-  const int saved = errno;
-  close(descriptor);
-  errno = saved;
-  FailWithSystemMessage(name);
-}
-
-// The folder part of `name` with its last slash ("" for a name without one).
-std::string FolderOf(const std::string& name) {
-  const size_t slash = name.rfind('/');
-  return slash == std::string::npos ? "" : name.substr(0, slash + 1);
-}
-
-}  // namespace
-
-MessageFile::MessageFile(const std::string& name) : name_(name) {
-  file_ = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file_ < 0) FailWithSystemMessage(name);
-  struct stat status {};
-  if (fstat(file_, &status) != 0) CloseAndFail(file_, name);
-  if (S_ISDIR(status.st_mode)) {
-    errno = EISDIR;
-    CloseAndFail(file_, name);
-  }
-  regular_ = S_ISREG(status.st_mode);
-  length_ = regular_ ? static_cast<uint64_t>(status.st_size) : 0;
-}
 
 void MessageFile::RequireLength(const std::string& command) const {
   if (!regular_) {
@@ -81,8 +16,6 @@ void MessageFile::RequireLength(const std::string& command) const {
   }
 }
 
-MessageFile::~MessageFile() { close(file_); }
-
 bool MessageFile::NextRecord(std::string& record) {
   constexpr size_t kBlockBytes = kRecordBytes * 1024;
   record.clear();
@@ -90,14 +23,9 @@ bool MessageFile::NextRecord(std::string& record) {
     if (blockAt_ == block_.size()) {
       if (ended_) break;
       block_.resize(kBlockBytes);
-      ssize_t got = 0;
-      do {
-        got = read(file_, block_.data(), kBlockBytes);
-      } while (got < 0 && errno == EINTR);
-      if (got < 0) FailWithSystemMessage(name_);
-      block_.resize(static_cast<size_t>(got));
+      block_.resize(ReadNext(block_.data(), kBlockBytes));
       blockAt_ = 0;
-      ended_ = got == 0;
+      ended_ = block_.empty();
       continue;
     }
     const size_t take = std::min(kRecordBytes - record.size(), block_.size() - blockAt_);
@@ -112,102 +40,12 @@ std::string MessageFile::RecordAt(uint64_t number) {
   if (number == 0 || number > records()) return {};
   size_t done = 0;
   while (done < kRecordBytes) {
-    const off_t at = static_cast<off_t>((number - 1) * kRecordBytes + done);
-    const ssize_t got = pread(file_, record.data() + done, kRecordBytes - done, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) FailWithSystemMessage(name_);
+    const size_t got = ReadAt((number - 1) * kRecordBytes + done, record.data() + done, kRecordBytes - done);
     if (got == 0) break;
-    done += static_cast<size_t>(got);
+    done += got;
   }
   record.resize(done);
   return record;
-}
-
-std::string ReadWholeFile(const std::string& name) {
-  std::string contents;
-  if (name == "-") {
-    ReadAll(STDIN_FILENO, "standard input", contents);
-    return contents;
-  }
-  const int file = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file < 0) FailWithSystemMessage(name);
-  struct stat status {};
-  if (fstat(file, &status) == 0 && S_ISDIR(status.st_mode)) {
-    close(file);
-    errno = EISDIR;
-    FailWithSystemMessage(name);
-  }
-  ReadAll(file, name, contents);
-  close(file);
-  return contents;
-}
-
-void WriteStandardOutput(const std::string& bytes) {
-  if (!WriteAll(STDOUT_FILENO, bytes)) FailWithSystemMessage("standard output");
-}
-
-void ReplaceFile(const std::string& name, const std::string& bytes) {
-  // A name of our own beside the file, made with O_EXCL so that no other file
-  // is ever taken for it.
-  std::string temporary;
-  int file = -1;
-  for (unsigned attempt = 0; file < 0; ++attempt) {
-    temporary = FolderOf(name) + ".hello-message." + std::to_string(getpid()) + "." + std::to_string(attempt);
-    file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (file < 0 && (errno != EEXIST || attempt == 100)) FailWithSystemMessage(name);
-  }
-  struct stat old {};
-  // A file replaced keeps its permissions; a new one gets those of the umask.
-  const bool keepMode = stat(name.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  if ((keepMode && fchmod(file, old.st_mode & 07777) != 0) || !WriteAll(file, bytes) || fsync(file) != 0) {
-    const int saved = errno;
-    close(file);
-    unlink(temporary.c_str());
-    errno = saved;
-    FailWithSystemMessage(name);
-  }
-  if (close(file) != 0 || rename(temporary.c_str(), name.c_str()) != 0) {
-    const int saved = errno;
-    unlink(temporary.c_str());
-    errno = saved;
-    FailWithSystemMessage(name);
-  }
-}
-
-void AppendRecords(const std::string& name, const std::string& records) {
-  const int file = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (file < 0) FailWithSystemMessage(name);
-  // The lock is held from the length check to the close, so the records of
-  // appends made at the same time never land between each other's checks.
-  int locked = 0;
-  do {
-    locked = flock(file, LOCK_EX);
-  } while (locked != 0 && errno == EINTR);
-  if (locked != 0) CloseAndFail(file, name);
-  struct stat status {};
-  if (fstat(file, &status) != 0) CloseAndFail(file, name);
-  if (S_ISDIR(status.st_mode)) {
-    errno = EISDIR;
-    CloseAndFail(file, name);
-  }
-  const off_t end = status.st_size;
-  if (S_ISREG(status.st_mode) && end % static_cast<off_t>(kRecordBytes) != 0) {
-    close(file);
-    throw ToolError(name + ": " + std::to_string(end) + " bytes is no whole number of 80-byte records (" +
-                    std::to_string(end % static_cast<off_t>(kRecordBytes)) +
-                    " left over): a new record would not start at a record boundary; nothing added");
-  }
-  if (!WriteAll(file, records)) {
-    const int saved = errno;
-    // Nothing of a failed append stays: the file is cut back to where it ended.
-    if (S_ISREG(status.st_mode) && ftruncate(file, end) != 0) {
-      close(file);
-      throw ToolError(name + ": " + strerror(saved) + "; the part written could not be taken back");
-    }
-    errno = saved;
-    CloseAndFail(file, name);
-  }
-  if (close(file) != 0) FailWithSystemMessage(name);
 }
 
 }  // namespace message_tool

@@ -32,8 +32,14 @@ class MessageFile {
   std::string RecordAt(uint64_t number);
 
  private:
+  // The system's reads, in the file layer of each build: up to `count` bytes
+  // at the file's place, or at byte `at`; the bytes read, 0 at the end. A read
+  // that fails fails with the system's message.
+  size_t ReadNext(char* into, size_t count);
+  size_t ReadAt(uint64_t at, char* into, size_t count);
+
   std::string name_;
-  int file_ = -1;
+  intptr_t file_ = -1;  // a descriptor, or a Win32 handle (-1 for none)
   uint64_t length_ = 0;
   bool regular_ = true;
   std::string block_;

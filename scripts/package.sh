@@ -78,10 +78,11 @@ if grep -q '"name": *"windows"' CMakePresets.json; then
   cmake --preset windows >/dev/null
   cmake --build --preset windows >/dev/null
 fi
-if [ -f build/windows/hello.exe ]; then
-  cmake -DHELLO_EXE=build/windows/hello.exe -DOUTPUT_DIR="$out" -P build/deb/packaging/windows_zip.cmake >/dev/null
+if [ -f build/windows/hello.exe ] && [ -f build/windows/hello-message.exe ]; then
+  cmake -DHELLO_EXE=build/windows/hello.exe -DHELLO_MESSAGE_EXE=build/windows/hello-message.exe -DOUTPUT_DIR="$out" \
+    -P build/deb/packaging/windows_zip.cmake >/dev/null
 else
-  echo "Windows zip skipped: there is no Windows build (preset windows, build/windows/hello.exe) yet"
+  echo "Windows zip skipped: there is no Windows build (preset windows, build/windows/hello.exe and hello-message.exe) yet"
 fi
 
 echo "Packages in $out:"

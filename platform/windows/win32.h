@@ -1,4 +1,5 @@
-// The part of the Win32 API (KERNEL32.dll) that the Windows backend calls,
+// The part of the Win32 API (KERNEL32.dll) that the Windows backend and the
+// message file tool call,
 // declared here from the documented interface: the functions with their C
 // names, the x64 calling convention of the target, and the constants they take.
 #pragma once
@@ -15,12 +16,19 @@ inline Handle const kInvalidHandle = reinterpret_cast<Handle>(static_cast<intptr
 
 constexpr Dword kGenericRead = 0x80000000u;
 constexpr Dword kGenericWrite = 0x40000000u;
-constexpr Dword kShareRead = 0x1, kShareWrite = 0x2;
-constexpr Dword kCreateNew = 1, kCreateAlways = 2, kOpenExisting = 3;
-constexpr Dword kMoveReplaceExisting = 0x1;
-constexpr Dword kErrorFileNotFound = 2, kErrorFileExists = 80;
-constexpr Dword kAttributeNormal = 0x80;
+constexpr Dword kShareRead = 0x1, kShareWrite = 0x2, kShareDelete = 0x4;
+constexpr Dword kCreateNew = 1, kCreateAlways = 2, kOpenExisting = 3, kOpenAlways = 4;
+constexpr Dword kMoveReplaceExisting = 0x1, kMoveWriteThrough = 0x8;
+constexpr Dword kErrorFileNotFound = 2, kErrorAccessDenied = 5, kErrorFileExists = 80;
+constexpr Dword kErrorHandleEof = 38, kErrorBrokenPipe = 109, kErrorDiskFull = 112;
+constexpr Dword kAttributeDirectory = 0x10, kAttributeNormal = 0x80;
+constexpr Dword kInvalidFileAttributes = 0xFFFFFFFFu;
+constexpr Dword kFileTypeDisk = 1;
+constexpr Dword kFromStart = 0;
+constexpr Dword kLockExclusive = 0x2;
+constexpr Dword kFormatIgnoreInserts = 0x200, kFormatFromSystem = 0x1000;
 constexpr Dword kInvalidSetFilePointer = 0xFFFFFFFFu;
+constexpr Dword kStandardInput = static_cast<Dword>(-10);
 constexpr Dword kStandardOutput = static_cast<Dword>(-11), kStandardError = static_cast<Dword>(-12);
 constexpr Dword kCtrlCEvent = 0, kCtrlBreakEvent = 1;
 constexpr unsigned kFailCriticalErrors = 0x0001, kNoOpenFileErrorBox = 0x8000;
@@ -37,6 +45,17 @@ struct SystemTime {
 };
 static_assert(sizeof(SystemTime) == 16, "SYSTEMTIME is eight 16-bit words");
 
+// OVERLAPPED: for a handle opened without overlapped I/O, the place in the
+// file where a read starts or a lock begins.
+struct Overlapped {
+  uintptr_t internal = 0;
+  uintptr_t internalHigh = 0;
+  Dword offset = 0;
+  Dword offsetHigh = 0;
+  Handle event = nullptr;
+};
+static_assert(sizeof(Overlapped) == 32, "OVERLAPPED is two pointers, two words and a handle");
+
 using ControlHandler = Bool (*)(Dword controlType);
 
 extern "C" {
@@ -46,11 +65,24 @@ __declspec(dllimport) Bool ReadFile(Handle file, void* buffer, Dword countBytes,
 __declspec(dllimport) Bool WriteFile(Handle file, const void* bytes, Dword countBytes, Dword* writtenBytes,
                                      void* overlapped);
 __declspec(dllimport) Dword SetFilePointer(Handle file, int32_t distanceLow, int32_t* distanceHigh, Dword method);
+__declspec(dllimport) Bool SetFilePointerEx(Handle file, int64_t distance, int64_t* newPosition, Dword method);
+__declspec(dllimport) Bool GetFileSizeEx(Handle file, int64_t* size);
+__declspec(dllimport) Dword GetFileType(Handle file);
+__declspec(dllimport) Dword GetFileAttributesA(const char* name);
+__declspec(dllimport) Bool SetEndOfFile(Handle file);
+__declspec(dllimport) Bool FlushFileBuffers(Handle file);
+__declspec(dllimport) Bool LockFileEx(Handle file, Dword flags, Dword reserved, Dword countLow, Dword countHigh,
+                                      Overlapped* overlapped);
+__declspec(dllimport) Bool UnlockFileEx(Handle file, Dword reserved, Dword countLow, Dword countHigh,
+                                        Overlapped* overlapped);
 __declspec(dllimport) Bool CloseHandle(Handle object);
 __declspec(dllimport) Bool MoveFileExA(const char* from, const char* to, Dword flags);
 __declspec(dllimport) Bool DeleteFileA(const char* name);
 __declspec(dllimport) Dword GetLastError();
 __declspec(dllimport) void SetLastError(Dword code);
+__declspec(dllimport) Dword FormatMessageA(Dword flags, const void* source, Dword messageId, Dword languageId,
+                                           char* buffer, Dword sizeChars, void* arguments);
+__declspec(dllimport) Dword GetCurrentProcessId();
 __declspec(dllimport) void GetLocalTime(SystemTime* time);
 __declspec(dllimport) char* GetEnvironmentStringsA();
 __declspec(dllimport) char* GetCommandLineA();

@@ -10,38 +10,13 @@
 
 #include "tests/e2e/note_model.h"
 #include "tests/e2e/program_run.h"
+#include "tests/message_tool/pick_output.h"
 #include "tests/message_tool/tool_run.h"
 
 namespace message_tool_test {
 namespace {
 
 using e2e::Record;
-
-// Seven records and a short eighth, all told apart by their first words.
-std::string SevenAndAHalf() {
-  std::string contents;
-  for (int index = 1; index <= 7; ++index) contents += Record("Message number " + std::to_string(index) + ".");
-  return contents + "Short eighth";
-}
-
-struct PickLines {
-  std::string heading;   // "HH:MM:SS.hh, tick count T: record K of N"
-  std::string greeting;
-  std::string listing;
-  size_t record = 0;
-};
-
-PickLines ParsePick(const std::string& out) {
-  PickLines lines;
-  const size_t first = out.find('\n');
-  const size_t second = out.find('\n', first + 1);
-  lines.heading = out.substr(0, first);
-  lines.greeting = out.substr(first + 1, second - first - 1);
-  lines.listing = out.substr(second + 1);
-  const size_t at = lines.heading.find(": record ");
-  if (at != std::string::npos) lines.record = std::stoul(lines.heading.substr(at + 9));
-  return lines;
-}
 
 // Record `number` of a message file as it stands (short or missing: fewer bytes).
 std::string RecordOfFile(const std::filesystem::path& file, size_t number) {

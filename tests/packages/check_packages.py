@@ -185,12 +185,14 @@ def check_dos():
         check("MESSAGE is the sample", archive.read("DOC/HELLO/MESSAGE") == read(os.path.join(ROOT, "sample", "message")))
 
 
-def check_windows_zip(path, program):
+def check_windows_zip(path, program, tool):
     name = f"hello-{VERSION}-windows-x64"
     with zipfile.ZipFile(path) as archive:
         files = sorted(e.filename for e in archive.infolist() if not e.is_dir())
-        expected = sorted(f"{name}/{f}" for f in ("hello.exe", "README.txt", "LICENSE.txt", "message"))
-        check(f"{os.path.basename(path)} holds the program, README, licence and sample", files == expected, files)
+        expected = sorted(f"{name}/{f}" for f in ("hello.exe", "hello-message.exe", "README.txt", "LICENSE.txt",
+                                                  "message"))
+        check(f"{os.path.basename(path)} holds the program, the tool, README, licence and sample", files == expected,
+              files)
         if files != expected:
             return
         check("every file of the Windows zip is deflated",
@@ -200,6 +202,8 @@ def check_windows_zip(path, program):
               read(os.path.join(ROOT, "packaging", "README-windows.txt")))
         check("LICENSE.txt has CR LF line ends", crlf_only(archive.read(f"{name}/LICENSE.txt")))
         check("hello.exe is the Windows build", archive.read(f"{name}/hello.exe") == read(program))
+        check("hello-message.exe is the Windows build of the tool", archive.read(f"{name}/hello-message.exe") ==
+              read(tool))
         check("message is the sample", archive.read(f"{name}/message") == read(os.path.join(ROOT, "sample", "message")))
 
 
@@ -207,21 +211,27 @@ def check_windows():
     script = os.path.join(ROOT, "build", "deb", "packaging", "windows_zip.cmake")
     real = os.path.join(PACKAGES, f"hello-{VERSION}-windows-x64.zip")
     if os.path.isfile(real):
-        check_windows_zip(real, os.path.join(ROOT, "build", "windows", "hello.exe"))
-    # The packing step itself, on a stand-in for hello.exe.
+        check_windows_zip(real, os.path.join(ROOT, "build", "windows", "hello.exe"),
+                          os.path.join(ROOT, "build", "windows", "hello-message.exe"))
+    # The packing step itself, on stand-ins for hello.exe and hello-message.exe.
     with tempfile.TemporaryDirectory() as work:
         program = os.path.join(work, "hello.exe")
-        with open(program, "wb") as f:
-            f.write(b"MZ stand-in for the Windows build\n")
-        made = run("cmake", f"-DHELLO_EXE={program}", f"-DOUTPUT_DIR={work}", "-P", script)
+        tool = os.path.join(work, "hello-message.exe")
+        for path in (program, tool):
+            with open(path, "wb") as f:
+                f.write(b"MZ stand-in for the Windows build of " + os.path.basename(path).encode() + b"\n")
+        made = run("cmake", f"-DHELLO_EXE={program}", f"-DHELLO_MESSAGE_EXE={tool}", f"-DOUTPUT_DIR={work}", "-P",
+                   script)
         zipped = os.path.join(work, f"hello-{VERSION}-windows-x64.zip")
-        check("the Windows zip step packs a stand-in program", made.returncode == 0 and os.path.isfile(zipped),
+        check("the Windows zip step packs stand-in programs", made.returncode == 0 and os.path.isfile(zipped),
               made.stderr)
         if os.path.isfile(zipped):
-            check_windows_zip(zipped, program)
-        missing = run("cmake", f"-DHELLO_EXE={work}/none.exe", f"-DOUTPUT_DIR={work}", "-P", script)
-        check("the Windows zip step refuses a missing program", missing.returncode != 0 and
-              "no Windows build" in missing.stderr, missing.stderr)
+            check_windows_zip(zipped, program, tool)
+        for given, absent in ((f"-DHELLO_EXE={work}/none.exe", f"-DHELLO_MESSAGE_EXE={tool}"),
+                              (f"-DHELLO_EXE={program}", f"-DHELLO_MESSAGE_EXE={work}/none.exe")):
+            missing = run("cmake", given, absent, f"-DOUTPUT_DIR={work}", "-P", script)
+            check("the Windows zip step refuses a missing program", missing.returncode != 0 and
+                  "no Windows build" in missing.stderr, (given, absent, missing.stderr))
 
 
 def check_install():

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows suite's entry: runs the suite program (a build of this host) on
-# hello.exe, break_probe.exe and the Linux program, given as arguments (or
-# HELLO_EXE, BREAK_PROBE_EXE, HELLO_WINE_TESTS, HELLO_HOST), by default
-# build/windows/hello.exe, build/windows/break_probe.exe,
-# build/tests/windows/hello_wine_tests and build/hello of this tree.
+# hello.exe, break_probe.exe, the Linux program and hello-message.exe, given as
+# arguments (or HELLO_EXE, BREAK_PROBE_EXE, HELLO_WINE_TESTS, HELLO_HOST,
+# HELLO_MESSAGE_EXE), by default build/windows/hello.exe,
+# build/windows/break_probe.exe, build/tests/windows/hello_wine_tests,
+# build/hello and build/windows/hello-message.exe of this tree.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -11,10 +12,11 @@ exe="${1:-${HELLO_EXE:-$root/build/windows/hello.exe}}"
 probe="${2:-${BREAK_PROBE_EXE:-$root/build/windows/break_probe.exe}}"
 suite="${3:-${HELLO_WINE_TESTS:-$root/build/tests/windows/hello_wine_tests}}"
 host="${4:-${HELLO_HOST:-$root/build/hello}}"
+tool="${5:-${HELLO_MESSAGE_EXE:-$root/build/windows/hello-message.exe}}"
 for program in wine wineserver wineboot faketime x86_64-w64-mingw32-objdump; do
   if ! command -v "$program" >/dev/null; then
     echo "$program is missing (apt-get install -y --no-install-recommends wine wine64 g++-mingw-w64-x86-64 faketime)" >&2
     exit 2
   fi
 done
-exec "$suite" "$exe" "$probe" "$host"
+exec "$suite" "$exe" "$probe" "$host" "$tool"

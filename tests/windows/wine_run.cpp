@@ -101,10 +101,13 @@ void RemoveLeftClockFiles() {
 }
 
 // Starts `command` in `directory` as `user` (when the suite runs as root). Its
-// standard input is /dev/null; standard output and error are pipes, with the
-// console's pseudo-terminal in place of one of them, or all go to /dev/null.
+// standard input is a pipe that holds `input` (small enough for the pipe to
+// take whole), or /dev/null when there is none; standard output and error are
+// pipes, with the console's pseudo-terminal in place of one of them, or all go
+// to /dev/null.
 e2e::Running Start(const fs::path& directory, const std::vector<std::string>& command,
-                   const std::vector<std::string>& environment, uid_t user, Console console, Output output) {
+                   const std::vector<std::string>& environment, uid_t user, Console console, Output output,
+                   const std::string& input = "") {
   std::vector<std::string> argumentsText = command;
   std::vector<char*> arguments;
   for (std::string& argument : argumentsText) arguments.push_back(argument.data());
@@ -118,9 +121,11 @@ e2e::Running Start(const fs::path& directory, const std::vector<std::string>& co
 
   int outPipe[2] = {-1, -1};
   int errPipe[2] = {-1, -1};
+  int inPipe[2] = {-1, -1};
   int master = -1;
   int slave = -1;
   if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) Fail("pipe2");
+  if (!input.empty() && pipe2(inPipe, O_CLOEXEC) != 0) Fail("pipe2");
   if (console != Console::None && openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) Fail("openpty");
 
   e2e::Running running;
@@ -129,7 +134,7 @@ e2e::Running Start(const fs::path& directory, const std::vector<std::string>& co
   if (running.pid == 0) {
     setsid();
     const int nothing = open("/dev/null", O_RDWR);
-    if (nothing < 0 || dup2(nothing, STDIN_FILENO) < 0) _exit(126);
+    if (nothing < 0 || dup2(input.empty() ? nothing : inPipe[0], STDIN_FILENO) < 0) _exit(126);
     int outTarget = outPipe[1];
     int errTarget = errPipe[1];
     if (output == Output::Discarded) outTarget = errTarget = nothing;
@@ -149,6 +154,12 @@ e2e::Running Start(const fs::path& directory, const std::vector<std::string>& co
   close(outPipe[1]);
   close(errPipe[1]);
   if (slave >= 0) close(slave);
+  if (!input.empty()) {
+    close(inPipe[0]);
+    const bool written = write(inPipe[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
+    close(inPipe[1]);
+    if (!written) Fail("write to standard input");
+  }
   running.out = outPipe[0];
   running.err = errPipe[0];
   if (console == Console::OnStandardOutput) {
@@ -226,6 +237,7 @@ void WineSuite::Prepare() {
   fs::permissions(programs, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   suite.copies.helloExe = CopyProgram(suite.originals.helloExe, programs);
   suite.copies.breakProbe = CopyProgram(suite.originals.breakProbe, programs);
+  suite.copies.messageTool = CopyProgram(suite.originals.messageTool, programs);
   suite.copies.linuxHello = CopyProgram(suite.originals.linuxHello, programs);
   suite.copies.faultLibrary = CopyProgram(suite.originals.faultLibrary, programs);
   fs::create_directory(suite.work / "cases");
@@ -272,10 +284,11 @@ e2e::RunResult WineSuite::RunWindows(const fs::path& directory, const WindowsRun
   GiveTo(directory, user.id);
   std::vector<std::string> environment = WineEnvironment(user);
   environment.insert(environment.end(), run.settings.begin(), run.settings.end());
-  const fs::path& program = run.probe ? suite.copies.breakProbe : suite.copies.helloExe;
+  const fs::path& program =
+      run.probe ? suite.copies.breakProbe : run.tool ? suite.copies.messageTool : suite.copies.helloExe;
   std::vector<std::string> command = {"faketime", "-f", run.clock, "wine", program.string()};
   command.insert(command.end(), run.arguments.begin(), run.arguments.end());
-  e2e::Running running = Start(directory, command, environment, user.id, run.console, Output::Captured);
+  e2e::Running running = Start(directory, command, environment, user.id, run.console, Output::Captured, run.input);
   return e2e::FinishHello(running, kRunSeconds);
 }
 

@@ -1,4 +1,4 @@
-// Running hello.exe under wine, headless, and the Linux program beside it, both
+// Running hello.exe (or hello-message.exe) under wine, headless, and the Linux program beside it, both
 // with the clock frozen by libfaketime's `faketime` wrapper (which leaves
 // nothing behind in /dev/shm) and their output captured.
 //
@@ -39,6 +39,8 @@ struct WindowsRun {
   Console console = Console::None;
   bool unprivileged = false;          // as the unprivileged user when the suite runs as root
   bool probe = false;                 // break_probe.exe instead of hello.exe
+  bool tool = false;                  // hello-message.exe instead of hello.exe
+  std::string input;                  // standard input (a pipe), when not empty; else /dev/null
   std::vector<std::string> settings;  // NAME=value
   std::vector<std::string> arguments; // the command line after the program's name
 };
@@ -46,6 +48,7 @@ struct WindowsRun {
 struct Programs {
   fs::path helloExe;    // hello.exe
   fs::path breakProbe;  // break_probe.exe
+  fs::path messageTool;  // hello-message.exe
   fs::path linuxHello;  // the Linux build of hello
   fs::path faultLibrary;  // the fault library of that build, which wine's own calls reach too
 };

@@ -2,7 +2,7 @@
 // for the same message file and the same frozen time, the failures with their
 // message on the console only, the break keys, and what the program imports.
 //
-// Usage: hello_wine_tests [gtest options] HELLO.EXE BREAK_PROBE.EXE LINUX-HELLO
+// Usage: hello_wine_tests [gtest options] HELLO.EXE BREAK_PROBE.EXE LINUX-HELLO HELLO-MESSAGE.EXE
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -376,38 +376,46 @@ TEST(WindowsImage, ImportsKernel32Only) {
 
 TEST(WindowsImage, FitsIn32Kilobytes) { EXPECT_LE(fs::file_size(WineSuite::Originals().helloExe), 32768u); }
 
-// The same sources give the same bytes: the image's header carries no time of
-// linking (its TimeDateStamp, 8 bytes into the PE header, is 0).
+TEST(WindowsImage, ToolImportsOnlyWhatWindowsShips) {
+  EXPECT_EQ(ImportedDlls(WineSuite::Originals().messageTool), (std::set<std::string>{"KERNEL32.dll", "msvcrt.dll"}));
+}
+
+// The same sources give the same bytes: neither image's header carries a time
+// of linking (its TimeDateStamp, 8 bytes into the PE header, is 0).
 TEST(WindowsImage, CarriesNoTimeOfLinking) {
-  FILE* file = fopen(WineSuite::Originals().helloExe.c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  unsigned char bytes[4096] = {};
-  const size_t length = fread(bytes, 1, sizeof bytes, file);
-  fclose(file);
-  ASSERT_GE(length, 0x40u);
-  const auto word = [&](size_t at) {
-    return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 | uint32_t{bytes[at + 3]} << 24;
-  };
-  const uint32_t header = word(0x3C);  // where the PE header begins
-  ASSERT_LE(header + 12, length);
-  EXPECT_EQ(word(header), 0x00004550u);  // "PE\0\0"
-  EXPECT_EQ(word(header + 8), 0u);
+  for (const fs::path& image : {WineSuite::Originals().helloExe, WineSuite::Originals().messageTool}) {
+    FILE* file = fopen(image.c_str(), "rb");
+    ASSERT_NE(file, nullptr) << image;
+    unsigned char bytes[4096] = {};
+    const size_t length = fread(bytes, 1, sizeof bytes, file);
+    fclose(file);
+    ASSERT_GE(length, 0x40u) << image;
+    const auto word = [&](size_t at) {
+      return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 | uint32_t{bytes[at + 3]} << 24;
+    };
+    const uint32_t header = word(0x3C);  // where the PE header begins
+    ASSERT_LE(header + 12, length) << image;
+    EXPECT_EQ(word(header), 0x00004550u) << image;  // "PE\0\0"
+    EXPECT_EQ(word(header + 8), 0u) << image;
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (argc != 4) {
-    fprintf(stderr, "usage: %s [gtest options] HELLO.EXE BREAK_PROBE.EXE LINUX-HELLO\n", argv[0]);
+  if (argc != 5) {
+    fprintf(stderr, "usage: %s [gtest options] HELLO.EXE BREAK_PROBE.EXE LINUX-HELLO HELLO-MESSAGE.EXE\n", argv[0]);
     return 2;
   }
   wine::Programs programs;
   programs.helloExe = fs::absolute(argv[1]);
   programs.breakProbe = fs::absolute(argv[2]);
   programs.linuxHello = fs::absolute(argv[3]);
+  programs.messageTool = fs::absolute(argv[4]);
   programs.faultLibrary = HELLO_FAULT_LIBRARY;
-  for (const fs::path& path : {programs.helloExe, programs.breakProbe, programs.linuxHello, programs.faultLibrary}) {
+  for (const fs::path& path :
+       {programs.helloExe, programs.breakProbe, programs.linuxHello, programs.messageTool, programs.faultLibrary}) {
     if (!fs::is_regular_file(path)) {
       fprintf(stderr, "%s not found\n", path.c_str());
       return 2;

@@ -1,0 +1,225 @@
+// Files as bytes, through Win32 calls (platform/windows/win32.h), so that
+// every failure has its Win32 code and Windows's own message for it. Standard
+// input and output are read and written through their handles, never through
+// the C runtime's streams, so their bytes pass unchanged (no CR LF added or
+// taken away, no Ctrl+Z taken for an end). The POSIX build has its own file
+// layer (message_file_posix.cpp).
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include "message_tool/message_file.h"
+#include "message_tool/tool_error.h"
+#include "platform/windows/win32.h"
+
+namespace message_tool {
+namespace {
+
+constexpr win32::Dword kChunkBytes = 1 << 20;
+constexpr win32::Dword kShareAll = win32::kShareRead | win32::kShareWrite | win32::kShareDelete;
+
+// Windows's own message for the Win32 code `code`.
+std::string SystemMessage(win32::Dword code) {
+  char text[256] = {};
+  win32::Dword length = win32::FormatMessageA(win32::kFormatFromSystem | win32::kFormatIgnoreInserts, nullptr, code,
+                                              0, text, sizeof text, nullptr);
+  // Windows ends its messages with a full stop and CR LF.
+  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' ' ||
+                        text[length - 1] == '.')) {
+    --length;
+  }
+  if (length == 0) {
+    snprintf(text, sizeof text, "Windows error %lu", static_cast<unsigned long>(code));
+    length = static_cast<win32::Dword>(strlen(text));
+  }
+  return std::string(text, length);
+}
+
+[[noreturn]] void FailWithCode(const std::string& name, win32::Dword code) {
+  throw ToolError(name + ": " + SystemMessage(code));
+}
+
+// Closes `file` and fails with the message of the failure that came first.
+[[noreturn]] void CloseAndFail(win32::Handle file, const std::string& name) {
+  const win32::Dword code = win32::GetLastError();
+  win32::CloseHandle(file);
+  FailWithCode(name, code);
+}
+
+win32::Handle HandleOf(intptr_t file) { return reinterpret_cast<win32::Handle>(file); }
+
+// A folder cannot be opened as a file: Windows answers access denied, which
+// would send the user looking for permissions.
+[[noreturn]] void FailToOpen(const std::string& name) {
+  const win32::Dword code = win32::GetLastError();
+  const win32::Dword attributes = win32::GetFileAttributesA(name.c_str());
+  if (code == win32::kErrorAccessDenied && attributes != win32::kInvalidFileAttributes &&
+      (attributes & win32::kAttributeDirectory) != 0) {
+    throw ToolError(name + ": is a folder");
+  }
+  FailWithCode(name, code);
+}
+
+win32::Handle OpenForReading(const std::string& name) {
+  const win32::Handle file =
+      win32::CreateFileA(name.c_str(), win32::kGenericRead, kShareAll, nullptr, win32::kOpenExisting,
+                         win32::kAttributeNormal, nullptr);
+  if (file == win32::kInvalidHandle) FailToOpen(name);
+  return file;
+}
+
+// Reads up to `count` bytes at the file's place (or at `at`, when given);
+// the bytes read, 0 at the end. A pipe whose writer has gone has ended.
+win32::Dword ReadSome(win32::Handle file, const std::string& name, char* into, win32::Dword count,
+                      win32::Overlapped* at = nullptr) {
+  win32::Dword got = 0;
+  if (!win32::ReadFile(file, into, count, &got, at)) {
+    const win32::Dword code = win32::GetLastError();
+    if (code == win32::kErrorBrokenPipe || code == win32::kErrorHandleEof) return 0;
+    FailWithCode(name, code);
+  }
+  return got;
+}
+
+void ReadAll(win32::Handle file, const std::string& name, std::string& contents) {
+  std::string chunk(kChunkBytes, '\0');
+  while (const win32::Dword got = ReadSome(file, name, chunk.data(), kChunkBytes)) contents.append(chunk, 0, got);
+}
+
+// Writes everything; false (GetLastError set) when a write fails. A write that
+// writes nothing counts as a full disk.
+bool WriteAll(win32::Handle file, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const win32::Dword count = static_cast<win32::Dword>(std::min<size_t>(bytes.size() - done, kChunkBytes));
+    win32::Dword put = 0;
+    if (!win32::WriteFile(file, bytes.data() + done, count, &put, nullptr)) return false;
+    if (put == 0) {
+      win32::SetLastError(win32::kErrorDiskFull);
+      return false;
+    }
+    done += put;
+  }
+  return true;
+}
+
+// The folder part of `name` with its last separator ("" for a name without one).
+std::string FolderOf(const std::string& name) {
+  const size_t separator = name.find_last_of("/\\:");
+  return separator == std::string::npos ? "" : name.substr(0, separator + 1);
+}
+
+// Locks the whole of `file` for this handle alone, waiting for other holders.
+bool LockWhole(win32::Handle file, win32::Overlapped& place) {
+  return win32::LockFileEx(file, win32::kLockExclusive, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, &place) != 0;
+}
+
+}  // namespace
+
+void FailWithSystemMessage(const std::string& name) { FailWithCode(name, win32::GetLastError()); }
+
+MessageFile::MessageFile(const std::string& name) : name_(name) {
+  const win32::Handle file = OpenForReading(name);
+  regular_ = win32::GetFileType(file) == win32::kFileTypeDisk;
+  int64_t size = 0;
+  if (regular_ && !win32::GetFileSizeEx(file, &size)) CloseAndFail(file, name);
+  length_ = static_cast<uint64_t>(size);
+  file_ = reinterpret_cast<intptr_t>(file);
+}
+
+MessageFile::~MessageFile() { win32::CloseHandle(HandleOf(file_)); }
+
+size_t MessageFile::ReadNext(char* into, size_t count) {
+  return ReadSome(HandleOf(file_), name_, into, static_cast<win32::Dword>(std::min<size_t>(count, kChunkBytes)));
+}
+
+size_t MessageFile::ReadAt(uint64_t at, char* into, size_t count) {
+  win32::Overlapped place;
+  place.offset = static_cast<win32::Dword>(at);
+  place.offsetHigh = static_cast<win32::Dword>(at >> 32);
+  return ReadSome(HandleOf(file_), name_, into, static_cast<win32::Dword>(std::min<size_t>(count, kChunkBytes)),
+                  &place);
+}
+
+std::string ReadWholeFile(const std::string& name) {
+  std::string contents;
+  if (name == "-") {
+    ReadAll(win32::GetStdHandle(win32::kStandardInput), "standard input", contents);
+    return contents;
+  }
+  const win32::Handle file = OpenForReading(name);
+  ReadAll(file, name, contents);
+  win32::CloseHandle(file);
+  return contents;
+}
+
+void WriteStandardOutput(const std::string& bytes) {
+  fflush(stdout);
+  if (!WriteAll(win32::GetStdHandle(win32::kStandardOutput), bytes)) FailWithSystemMessage("standard output");
+}
+
+void ReplaceFile(const std::string& name, const std::string& bytes) {
+  // A name of our own beside the file, made with CREATE_NEW so that no other
+  // file is ever taken for it.
+  std::string temporary;
+  win32::Handle file = win32::kInvalidHandle;
+  for (unsigned attempt = 0; file == win32::kInvalidHandle; ++attempt) {
+    temporary = FolderOf(name) + ".hello-message." + std::to_string(win32::GetCurrentProcessId()) + "." +
+                std::to_string(attempt);
+    file = win32::CreateFileA(temporary.c_str(), win32::kGenericWrite, 0, nullptr, win32::kCreateNew,
+                              win32::kAttributeNormal, nullptr);
+    if (file == win32::kInvalidHandle && (win32::GetLastError() != win32::kErrorFileExists || attempt == 100)) {
+      FailWithSystemMessage(name);
+    }
+  }
+  if (!WriteAll(file, bytes) || !win32::FlushFileBuffers(file)) {
+    const win32::Dword code = win32::GetLastError();
+    win32::CloseHandle(file);
+    win32::DeleteFileA(temporary.c_str());
+    FailWithCode(name, code);
+  }
+  if (!win32::CloseHandle(file) ||
+      !win32::MoveFileExA(temporary.c_str(), name.c_str(), win32::kMoveReplaceExisting | win32::kMoveWriteThrough)) {
+    const win32::Dword code = win32::GetLastError();
+    win32::DeleteFileA(temporary.c_str());
+    FailWithCode(name, code);
+  }
+}
+
+void AppendRecords(const std::string& name, const std::string& records) {
+  const win32::Handle file =
+      win32::CreateFileA(name.c_str(), win32::kGenericRead | win32::kGenericWrite, kShareAll, nullptr,
+                         win32::kOpenAlways, win32::kAttributeNormal, nullptr);
+  if (file == win32::kInvalidHandle) FailToOpen(name);
+  const bool regular = win32::GetFileType(file) == win32::kFileTypeDisk;
+  // The lock is held from the length check to the close, so the records of
+  // appends made at the same time never land between each other's checks.
+  win32::Overlapped lockPlace;
+  if (regular && !LockWhole(file, lockPlace)) CloseAndFail(file, name);
+  int64_t end = 0;
+  // The records go where the file ends under the lock.
+  if (regular && (!win32::GetFileSizeEx(file, &end) || !win32::SetFilePointerEx(file, end, nullptr, win32::kFromStart))) {
+    CloseAndFail(file, name);
+  }
+  if (regular && end % static_cast<int64_t>(kRecordBytes) != 0) {
+    win32::CloseHandle(file);
+    throw ToolError(name + ": " + std::to_string(end) + " bytes is no whole number of 80-byte records (" +
+                    std::to_string(end % static_cast<int64_t>(kRecordBytes)) +
+                    " left over): a new record would not start at a record boundary; nothing added");
+  }
+  if (!WriteAll(file, records)) {
+    const win32::Dword code = win32::GetLastError();
+    // Nothing of a failed append stays: the file is cut back to where it ended.
+    if (regular && (!win32::SetFilePointerEx(file, end, nullptr, win32::kFromStart) || !win32::SetEndOfFile(file))) {
+      win32::CloseHandle(file);
+      throw ToolError(name + ": " + SystemMessage(code) + "; the part written could not be taken back");
+    }
+    win32::SetLastError(code);
+    CloseAndFail(file, name);
+  }
+  if (regular) win32::UnlockFileEx(file, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, &lockPlace);
+  if (!win32::CloseHandle(file)) FailWithSystemMessage(name);
+}
+
+}  // namespace message_tool
