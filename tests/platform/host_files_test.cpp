@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -286,6 +287,34 @@ TEST_F(HostFilesTest, AFailedRunKeepsTheOldFile) {
   platform::TakeTranscript();
   EXPECT_EQ(Names(), "hello.bb ");
   EXPECT_EQ(Contents("hello.bb"), "old");
+}
+
+// The ending signals wait while a note is made under a temporary name; in a
+// directory that may not be written the note is written in place, and none
+// waits.
+TEST_F(HostFilesTest, SignalsWaitOnlyWhileATemporaryFileIsMade) {
+  const auto terminationHeld = [] {
+    sigset_t held;
+    sigprocmask(SIG_BLOCK, nullptr, &held);
+    return sigismember(&held, SIGTERM) == 1;
+  };
+  Put("hello.bb", "old");
+  const uint16_t replaced = CreateAndWrite("HELLO.BB", "note");
+  EXPECT_TRUE(terminationHeld());
+  EXPECT_FALSE(platform::CloseFile(replaced).failed);
+  EXPECT_FALSE(terminationHeld());
+
+  ASSERT_EQ(chmod("hello.bb", 0666), 0);
+  EXPECT_EQ(InChild([&] {
+              if (chmod(".", 0555) != 0) return 1;
+              const platform::FileReply reply = platform::CreateFile("HELLO.BB", 0);
+              if (reply.failed) return 2;
+              const bool held = terminationHeld();
+              platform::CloseFile(static_cast<uint16_t>(reply.value));
+              return held ? 3 : 0;
+            }),
+            0);
+  ASSERT_EQ(chmod(".", 0700), 0);
 }
 
 // A missing file that turns up between the open and the create is opened, not
