@@ -115,7 +115,9 @@ TEST(Check, WarnsWhenRecordsCanNeverComeUp) {
   // Which records the model of the note chooses over a day, and the first it never does.
   std::vector<bool> chosen(kRecords + 1, false);
   const float count = note_model::RecordCount(contents.size());
-  for (uint32_t ticks = 0; ticks < 1573040; ++ticks) chosen[note_model::RecordNumber(note_model::Draw(ticks), count)] = true;
+  for (uint32_t ticks = 0; ticks < 1573040; ++ticks) {
+    chosen[static_cast<size_t>(note_model::RecordNumber(note_model::Draw(ticks), count))] = true;
+  }
   const size_t reachable = static_cast<size_t>(std::count(chosen.begin(), chosen.end(), true));
   const size_t firstNever = static_cast<size_t>(std::find(chosen.begin() + 1, chosen.end(), false) - chosen.begin());
   ASSERT_LT(reachable, kRecords);
