@@ -119,6 +119,7 @@ TEST_F(HostFilesTest, FailuresBecomeTheirDosErrors) {
       {"a path through a file", [] { return platform::CreateFile("PLAIN\\HELLO.BB", 0); }, 76},
       {"a directory opened for writing", [] { return platform::OpenFile("FOLDER", 2); }, 75},
       {"a handle that is not open", [] { return platform::CloseFile(4000); }, 51},
+      {"a name that ends in a separator", [] { return platform::OpenFile("FOLDER\\", 0); }, 76},
   };
   for (const auto& c : cases) {
     const platform::FileReply reply = c.request();
@@ -182,9 +183,11 @@ TEST_F(HostFilesTest, NamesAreFoundWithoutRegardToCase) {
 }
 
 // Folder parts "." and ".." are this folder and the one above, not names to
-// look up without regard to case.
+// look up without regard to case; ".D" and "D." are such names.
 TEST_F(HostFilesTest, DotAndDotDotFolderPartsOpenTheRightFile) {
   fs::create_directories("sub/deeper");
+  fs::create_directory(".d");  // two-letter names that only begin or end with a dot
+  fs::create_directory("d.");
   Put("x", "top");
   Put("z", "zed");  // the last letter is lowered too
   Put("sub/x", "sub");
@@ -194,7 +197,7 @@ TEST_F(HostFilesTest, DotAndDotDotFolderPartsOpenTheRightFile) {
   } cases[] = {
       {"SUB\\..\\X", "top"}, {".\\X", "top"},      {"SUB\\.\\X", "sub"},
       {"SUB\\DEEPER\\..\\X", "sub"}, {"SUB\\DEEPER\\..\\..\\X", "top"}, {"./sub/../X", "top"},
-      {"SUB\\..\\Z", "zed"},
+      {"SUB\\..\\Z", "zed"}, {".D\\..\\X", "top"}, {"D.\\..\\X", "top"},
   };
   for (const auto& c : cases) EXPECT_EQ(ContentsOf(c.name), c.contents) << c.name;
 }
