@@ -2,9 +2,11 @@
 // record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/note_model.h"
 #include "tests/e2e/program_run.h"
 #include "tests/message_tool/tool_run.h"
 
@@ -110,19 +112,29 @@ TEST(Check, WarnsWhenRecordsCanNeverComeUp) {
   for (size_t index = 0; index < kRecords; ++index) contents += Record("Message " + std::to_string(index + 1));
   e2e::WriteFile(directory / "message", contents);
 
+  // Which records the model of the note chooses over a day, and the first it never does.
+  std::vector<bool> chosen(kRecords + 1, false);
+  const float count = note_model::RecordCount(contents.size());
+  for (uint32_t ticks = 0; ticks < 1573040; ++ticks) {
+    chosen[static_cast<size_t>(note_model::RecordNumber(note_model::Draw(ticks), count))] = true;
+  }
+  const size_t reachable = static_cast<size_t>(std::count(chosen.begin(), chosen.end(), true));
+  const size_t firstNever = static_cast<size_t>(std::find(chosen.begin() + 1, chosen.end(), false) - chosen.begin());
+  ASSERT_LT(reachable, kRecords);
+
   const ToolResult odds = RunTool(directory.path(), {"odds", "message"});
   ASSERT_EQ(odds.exitCode, 0);
-  const std::string label = "records that can come up: ";
-  const size_t at = odds.out.find(label);
-  ASSERT_NE(at, std::string::npos) << odds.out;
-  const size_t reachable = std::stoul(odds.out.substr(at + label.size()));
-  ASSERT_LT(reachable, kRecords);
-  EXPECT_NE(odds.out.find("fewest tick counts for one record: 0 ("), std::string::npos) << odds.out;
+  EXPECT_NE(odds.out.find("records that can come up: " + std::to_string(reachable) + "\n"), std::string::npos)
+      << odds.out;
+  EXPECT_NE(odds.out.find("fewest tick counts for one record: 0 (record " + std::to_string(firstNever) + ")\n"),
+            std::string::npos)
+      << odds.out;
 
   const ToolResult check = RunTool(directory.path(), {"check", "message"});
   EXPECT_EQ(check.exitCode, 0);
-  EXPECT_EQ(check.out.find("message: warning: " + std::to_string(kRecords - reachable) + " of 400000 records can never come up"), 0u)
-      << check.out;
+  EXPECT_EQ(check.out, "message: warning: " + std::to_string(kRecords - reachable) +
+                           " of 400000 records can never come up (record " + std::to_string(firstNever) +
+                           " is the first)\n");
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 // make and add: text in, the exact bytes of the records out, and every refusal
 // leaving nothing written.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <set>
@@ -209,27 +215,51 @@ TEST(AddAtOnce, KeepsEveryRecord) {
   }
 }
 
-// make -o: the file is written whole when all went well, and left as it was
-// (with no temporary file beside it) when a line cannot become a record.
+// An add waits while another holds the file's lock, so that it checks the
+// length only after that one has appended.
+TEST(AddAtOnce, WaitsForTheLockOfAnother) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", Record("one"));
+  const int other = open((directory / "message").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  ToolResult result;
+  std::thread add([&] { result = RunTool(directory.path(), {"add", "message", "two"}); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(e2e::ReadFile(directory / "message"), Record("one"));
+  close(other);
+  add.join();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(e2e::ReadFile(directory / "message"), Record("one") + Record("two"));
+}
+
+// make -o: the file is written whole when all went well, keeping its
+// permissions, and left as it was (with no temporary file beside it) when a
+// line cannot become a record.
 TEST(MakeToAFile, ReplacesItWhole) {
   const e2e::TempDirectory directory;
   e2e::WriteFile(directory / "lines.txt", "one\ntwo\n");
   e2e::WriteFile(directory / "message", Record("old") + Record("old") + Record("old"));
+  ASSERT_EQ(chmod((directory / "message").c_str(), 0640), 0);
   const ToolResult result = RunTool(directory.path(), {"make", "-o", "message", "lines.txt"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(e2e::ReadFile(directory / "message"), Record("one") + Record("two"));
   EXPECT_EQ(e2e::DirectoryNames(directory.path()), (std::vector<std::string>{"lines.txt", "message"}));
+  struct stat status {};
+  ASSERT_EQ(stat((directory / "message").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
+// Here OUT is joined to its option, a name of one letter.
 TEST(MakeToAFile, FailedMakeLeavesItAsItWas) {
   const e2e::TempDirectory directory;
   e2e::WriteFile(directory / "lines.txt", "one\n" + std::string(81, 'x') + "\n");
-  e2e::WriteFile(directory / "message", Record("old"));
-  const ToolResult result = RunTool(directory.path(), {"make", "lines.txt", "-omessage"});
+  e2e::WriteFile(directory / "m", Record("old"));
+  const ToolResult result = RunTool(directory.path(), {"make", "lines.txt", "-om"});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(e2e::ReadFile(directory / "message"), Record("old"));
-  EXPECT_EQ(e2e::DirectoryNames(directory.path()), (std::vector<std::string>{"lines.txt", "message"}));
+  EXPECT_EQ(e2e::ReadFile(directory / "m"), Record("old"));
+  EXPECT_EQ(e2e::DirectoryNames(directory.path()), (std::vector<std::string>{"lines.txt", "m"}));
 }
 
 TEST(MakeToAFile, InAFolderThatCannotBeWrittenLeavesNothing) {

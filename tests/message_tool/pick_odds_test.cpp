@@ -92,6 +92,16 @@ TEST(PickAgainstHello, TheTimesChooseDifferentRecords) {
   EXPECT_GE(seen.size(), 3u);
 }
 
+// One digit after the point is tenths: ".5" is fifty hundredths.
+TEST(PickAgainstHello, OneDigitOfHundredthsIsTenths) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", SevenAndAHalf());
+  const ToolResult tenths = RunTool(directory.path(), {"pick", "message", "07:59:30.5"});
+  EXPECT_EQ(tenths.exitCode, 0) << tenths.err;
+  EXPECT_EQ(tenths.out.substr(0, 12), "07:59:30.50,");
+  EXPECT_EQ(tenths.out, RunTool(directory.path(), {"pick", "message", "07:59:30.50"}).out);
+}
+
 TEST(PickAgainstHello, OnAFileOfMoreRecordsThanASingleCounts) {
   // 80 x 16,777,217 bytes: the record count rounds to 16,777,216 as a single.
   // The file is sparse and neither program reads more than one record of it.
@@ -227,6 +237,15 @@ INSTANTIATE_TEST_SUITE_P(SmallFiles, Odds,
                                            OddsCase{"ARecordAndAQuarter", Record("one") + std::string(20, 'q'), 2},
                                            OddsCase{"ThreeRecords", Record("a") + Record("b") + Record("c"), 3}),
                          [](const auto& test) { return test.param.name; });
+
+// An empty file holds no record: the record its draws choose is none of its own.
+TEST(Odds, OfAnEmptyFileNoRecordComesUp) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", "");
+  const ToolResult result = RunTool(directory.path(), {"odds", "--all", "message"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "records: 0\ntick counts of a day: 1573040\nrecords that can come up: 0\n");
+}
 
 TEST(Odds, ARecordAndAQuarterAsPickShowsIt) {
   // The model's counts for 100 bytes, checked against the rule itself, and

@@ -15,6 +15,8 @@
 #include <string>
 
 #include "greeting/main_sequence.h"
+#include "platform/common/fixed_machine.h"
+#include "platform/platform.h"
 #include "platform/host/host_process.h"
 #include "tests/platform/host_test_directory.h"
 
@@ -82,6 +84,25 @@ TEST_F(HostBreakKeysTest, AreGivenBackAfterARun) {
     }
     EXPECT_EQ(BreakKeysAfterRun(directory_, c.exitCode), kAsBefore) << c.run;
   }
+}
+
+// A run in which a break key came still ends through main, as a C program
+// ends, so that libraries loaded into the process do their own clean-up.
+TEST_F(HostBreakKeysTest, ARunEndsThroughMainAfterABreak) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const uint8_t exitCode = platform::RunProgram([] {
+      platform::VectorChanged(platform::Vector::Keyboard, true);
+      raise(SIGINT);
+      platform::VectorChanged(platform::Vector::Keyboard, false);
+      platform::EndProcess(7);
+    });
+    _exit(exitCode == 7 ? kAsBefore : kOtherExitCode);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kAsBefore);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -118,6 +119,7 @@ TEST_F(HostFilesTest, FailuresBecomeTheirDosErrors) {
       {"a path through a file", [] { return platform::CreateFile("PLAIN\\HELLO.BB", 0); }, 76},
       {"a directory opened for writing", [] { return platform::OpenFile("FOLDER", 2); }, 75},
       {"a handle that is not open", [] { return platform::CloseFile(4000); }, 51},
+      {"a name that ends in a separator", [] { return platform::OpenFile("FOLDER\\", 0); }, 76},
   };
   for (const auto& c : cases) {
     const platform::FileReply reply = c.request();
@@ -181,9 +183,11 @@ TEST_F(HostFilesTest, NamesAreFoundWithoutRegardToCase) {
 }
 
 // Folder parts "." and ".." are this folder and the one above, not names to
-// look up without regard to case.
+// look up without regard to case; ".D" and "D." are such names.
 TEST_F(HostFilesTest, DotAndDotDotFolderPartsOpenTheRightFile) {
   fs::create_directories("sub/deeper");
+  fs::create_directory(".d");  // two-letter names that only begin or end with a dot
+  fs::create_directory("d.");
   Put("x", "top");
   Put("z", "zed");  // the last letter is lowered too
   Put("sub/x", "sub");
@@ -193,7 +197,7 @@ TEST_F(HostFilesTest, DotAndDotDotFolderPartsOpenTheRightFile) {
   } cases[] = {
       {"SUB\\..\\X", "top"}, {".\\X", "top"},      {"SUB\\.\\X", "sub"},
       {"SUB\\DEEPER\\..\\X", "sub"}, {"SUB\\DEEPER\\..\\..\\X", "top"}, {"./sub/../X", "top"},
-      {"SUB\\..\\Z", "zed"},
+      {"SUB\\..\\Z", "zed"}, {".D\\..\\X", "top"}, {"D.\\..\\X", "top"},
   };
   for (const auto& c : cases) EXPECT_EQ(ContentsOf(c.name), c.contents) << c.name;
 }
@@ -286,6 +290,34 @@ TEST_F(HostFilesTest, AFailedRunKeepsTheOldFile) {
   platform::TakeTranscript();
   EXPECT_EQ(Names(), "hello.bb ");
   EXPECT_EQ(Contents("hello.bb"), "old");
+}
+
+// The ending signals wait while a note is made under a temporary name; in a
+// directory that may not be written the note is written in place, and none
+// waits.
+TEST_F(HostFilesTest, SignalsWaitOnlyWhileATemporaryFileIsMade) {
+  const auto terminationHeld = [] {
+    sigset_t held;
+    sigprocmask(SIG_BLOCK, nullptr, &held);
+    return sigismember(&held, SIGTERM) == 1;
+  };
+  Put("hello.bb", "old");
+  const uint16_t replaced = CreateAndWrite("HELLO.BB", "note");
+  EXPECT_TRUE(terminationHeld());
+  EXPECT_FALSE(platform::CloseFile(replaced).failed);
+  EXPECT_FALSE(terminationHeld());
+
+  ASSERT_EQ(chmod("hello.bb", 0666), 0);
+  EXPECT_EQ(InChild([&] {
+              if (chmod(".", 0555) != 0) return 1;
+              const platform::FileReply reply = platform::CreateFile("HELLO.BB", 0);
+              if (reply.failed) return 2;
+              const bool held = terminationHeld();
+              platform::CloseFile(static_cast<uint16_t>(reply.value));
+              return held ? 3 : 0;
+            }),
+            0);
+  ASSERT_EQ(chmod(".", 0700), 0);
 }
 
 // A missing file that turns up between the open and the create is opened, not
