@@ -92,10 +92,23 @@ Pointer Next(const char* name) {
   return reinterpret_cast<Pointer>(dlsym(RTLD_NEXT, name));
 }
 
+// The same for a function whose name the C library's headers may change: on a
+// 32-bit machine built with 64-bit file positions and times they declare open,
+// lseek, clock_gettime and localtime_r under the names of their 64-bit forms
+// (open64, lseek64, __clock_gettime64, ...), so this library's own definition
+// carries that name, and the next definition is looked up under it; the plain
+// name would find the 32-bit form, which takes other arguments.
+template <typename Pointer>
+Pointer Next(Pointer ours, const char* name) {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(ours), &info) != 0 && info.dli_sname != nullptr) name = info.dli_sname;
+  return Next<Pointer>(name);
+}
+
 using OpenPointer = int (*)(const char*, int, ...);
 using ClosePointer = int (*)(int);
 OpenPointer RealOpen() {
-  static const OpenPointer real = Next<OpenPointer>("open");
+  static const OpenPointer real = Next<OpenPointer>(&open, "open");
   return real;
 }
 ClosePointer RealClose() {
@@ -292,7 +305,7 @@ ssize_t write(int descriptor, const void* bytes, size_t count) {
 }
 
 off_t lseek(int descriptor, off_t offset, int whence) {
-  static const auto real = Next<off_t (*)(int, off_t, int)>("lseek");
+  static const auto real = Next<off_t (*)(int, off_t, int)>(&lseek, "lseek");
   if (Fails(kLseek, __builtin_return_address(0))) return -1;
   return real(descriptor, offset, whence);
 }
@@ -334,7 +347,7 @@ int access(const char* path, int mode) {
 }
 
 int clock_gettime(clockid_t clock, timespec* now) {
-  static const auto real = Next<int (*)(clockid_t, timespec*)>("clock_gettime");
+  static const auto real = Next<int (*)(clockid_t, timespec*)>(&clock_gettime, "clock_gettime");
   const void* returnAddress = __builtin_return_address(0);
   if (Fails(kClockGettime, returnAddress)) return -1;
   if (gSettings.clockFixed && clock == CLOCK_REALTIME && FromProgram(returnAddress)) {
@@ -346,7 +359,7 @@ int clock_gettime(clockid_t clock, timespec* now) {
 }
 
 tm* localtime_r(const time_t* seconds, tm* fields) {
-  static const auto real = Next<tm* (*)(const time_t*, tm*)>("localtime_r");
+  static const auto real = Next<tm* (*)(const time_t*, tm*)>(&localtime_r, "localtime_r");
   if (Fails(kLocaltimeR, __builtin_return_address(0))) return nullptr;
   return real(seconds, fields);
 }
