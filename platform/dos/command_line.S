@@ -6,9 +6,9 @@
 // command line, the program runs as usual (and gets the version message).
 //
 // It is plain 16-bit code: compiled -m16 code, with a size prefix on nearly
-// every instruction, took three times the bytes. SI walks the command tail of
-// the PSP (its length at 80h, its text from 81h); DL counts how much of "/?"
-// has been seen.
+// every instruction, took more than twice the bytes. SI walks the command tail
+// in the PSP, which DS addresses in the tiny model (its length at 80h, its
+// text from 81h); DL counts how much of "/?" has been seen.
     .code16
     .section .text.command_line, "ax", @progbits
     .globl DosProgramStart
