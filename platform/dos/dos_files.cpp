@@ -20,7 +20,8 @@ FileReply Reply(bool carry, const DosRegisters& registers, uint32_t value) {
   return reply;
 }
 
-FileReply Request(DosRegisters& registers) {
+// Inline, so that each request keeps its registers in registers.
+[[gnu::always_inline]] inline FileReply Request(DosRegisters& registers) {
   const bool carry = dos::CallDos(registers);
   return Reply(carry, registers, registers.ax);
 }

@@ -14,8 +14,9 @@ struct VideoRegisters {
 };
 
 // Some video BIOSes do not keep BP, SI or DI; BP is kept here, SI and DI are
-// given up to the call.
-void CallVideoBios(VideoRegisters& registers) {
+// given up to the call. Inline, like dos::CallDos, so that each request loads
+// its registers directly.
+[[gnu::always_inline]] inline void CallVideoBios(VideoRegisters& registers) {
   asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
                : "+a"(registers.ax), "+b"(registers.bx), "+c"(registers.cx), "+d"(registers.dx)
                :

@@ -54,7 +54,16 @@ struct DosRegisters {
   uint16_t dx = 0;
 };
 
-// Makes the request; answers the carry flag.
-bool CallDos(DosRegisters& registers);
+// Makes the request; answers the carry flag. Inline, so that the registers stay
+// registers: passed through memory to a function of its own, they took more
+// bytes at every request than the request itself.
+[[gnu::always_inline]] inline bool CallDos(DosRegisters& registers) {
+  bool carry;
+  asm volatile("int $0x21"
+               : "+a"(registers.ax), "+b"(registers.bx), "+c"(registers.cx), "+d"(registers.dx), "=@ccc"(carry)
+               :
+               : "memory", "cc");
+  return carry;
+}
 
 }  // namespace dos
