@@ -12,6 +12,7 @@
 #include "frame/error_numbers.h"
 #include "frame/fatal_error.h"
 #include "platform/common/tick_count.h"
+#include "platform/host/host_bound_calls.h"
 #include "platform/platform.h"
 
 namespace platform {

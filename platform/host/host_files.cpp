@@ -36,6 +36,7 @@
 
 #include "frame/handlers.h"
 #include "platform/common/display_transcript.h"
+#include "platform/host/host_bound_calls.h"
 #include "platform/host/host_signals.h"
 #include "platform/platform.h"
 
