@@ -39,7 +39,7 @@ const ModeRow* SelectMode(const Text& modeText) {
 }
 
 ChannelKind DeviceKind(const char* name, uint16_t length) {
-  if (length < 5) return ChannelKind::DiskFile;
+  if (length < 5 || name[4] != ':') return ChannelKind::DiskFile;  // every device name has its colon there
   for (uint16_t device = 0; device < 8; ++device) {
     if (CompareBytes(name, kDeviceNames[device], 5) == 0) return static_cast<ChannelKind>(device + 1);
   }

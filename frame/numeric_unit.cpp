@@ -3,7 +3,8 @@
 // Every operation forms its exact result as a 128-bit significand with a sticky
 // bit, then rounds it once to 64 bits (or to 24 bits for a single), to nearest,
 // ties to even. Only 32 x 32-bit products and shifts are used, so the code needs
-// no 64-bit division and no 128-bit type.
+// no 64-bit division and no 128-bit type, except where a quotient is formed on
+// a 64-bit machine in a build made for speed (two 64-bit divisions).
 #include "frame/numeric_unit.h"
 
 #include "frame/bytes.h"
@@ -207,12 +208,59 @@ Extended Add(const Extended& a, const Extended& b) {
   return Round(large.negative, sum, exponent, sticky);
 }
 
+#if defined(__SIZEOF_INT128__) && !defined(__OPTIMIZE_SIZE__)
+namespace {
+// high:low / divisor, for a divisor with bit 63 set and high below it, so that
+// the quotient fits 64 bits: two quotient digits of 32 bits, each guessed from
+// the divisor's upper half and put right (at most twice), as a long division by
+// hand does. Each step divides 64 bits by 64, which such a machine does at once.
+uint64_t DivideByNormalised(uint64_t high, uint64_t low, uint64_t divisor, uint64_t& remainder) {
+  constexpr uint64_t kDigit = uint64_t{1} << 32;
+  const uint64_t divisorHigh = divisor >> 32, divisorLow = divisor & (kDigit - 1);
+  const uint64_t lowDigits[2] = {low >> 32, low & (kDigit - 1)};
+  uint64_t partial = high;  // always below the divisor
+  uint64_t quotient = 0;
+  for (const uint64_t next : lowDigits) {
+    uint64_t digit = partial / divisorHigh;
+    uint64_t rest = partial - digit * divisorHigh;
+    while (digit >= kDigit || digit * divisorLow > ((rest << 32) | next)) {
+      --digit;
+      rest += divisorHigh;
+      if (rest >= kDigit) break;
+    }
+    partial = (partial << 32) + next - digit * divisor;  // exact: it is below the divisor
+    quotient = (quotient << 32) | digit;
+  }
+  remainder = partial;
+  return quotient;
+}
+}  // namespace
+#endif
+
 Extended Divide(const Extended& dividend, const Extended& divisor) {
   if (divisor.significand == 0) {
     Signal(dividend.significand == 0 ? kStatusInvalidOperation : kStatusZeroDivide, FailingOperation::Division);
     return Extended{};
   }
   if (dividend.significand == 0) return Extended{};
+#if defined(__SIZEOF_INT128__) && !defined(__OPTIMIZE_SIZE__)
+  // A 64-bit machine in a build made for speed, not size: the first 64 of the
+  // 66 quotient bits come from dividend x 2^63 at once (two digits of 32 bits),
+  // the last two and the remainder from the rounds of the long division below,
+  // so the quotient and the sticky bit are the same, bit for bit.
+  uint64_t remainder = 0;
+  Wide quotient{0, DivideByNormalised(dividend.significand >> 1, dividend.significand << 63, divisor.significand, remainder)};
+  for (int round = 0; round < 2; ++round) {
+    const bool carry = (remainder >> 63) != 0;  // the remainder's 65th bit, once doubled
+    remainder <<= 1;
+    const bool bit = carry || remainder >= divisor.significand;
+    if (bit) remainder -= divisor.significand;
+    quotient.high = (quotient.high << 1) | (quotient.low >> 63);
+    quotient.low = (quotient.low << 1) | (bit ? 1 : 0);
+  }
+  return Round(dividend.negative != divisor.negative, quotient, dividend.exponent - divisor.exponent - 65,
+               remainder != 0);
+#else
   // Long division, one quotient bit a round, shifted in from the bottom: 66
   // bits give the 64 kept, a rounding bit and room for a quotient below 1; the
   // remainder becomes the sticky bit. Once the remainder is 0 the bits left are
@@ -233,6 +281,7 @@ Extended Divide(const Extended& dividend, const Extended& divisor) {
   } while (rounds < 66 && (remainder != 0 || carry));
   const int32_t exponent = dividend.exponent - divisor.exponent - rounds + 1;
   return Round(dividend.negative != divisor.negative, quotient, exponent, remainder != 0 || carry);
+#endif
 }
 
 Extended FloorReal(const Extended& value) {

@@ -1,6 +1,9 @@
 // String memory: one block handed over by StartUp, carved into blocks that each
 // begin with an 8-byte header (size including the header, low bit set when in
 // use). Blocks start and end on multiples of 8 so that channels are aligned.
+// A release only marks its block free; the search for a block joins each run of
+// free blocks it passes into one, so the first block that fits is found in the
+// same place as if every release had joined its neighbours at once.
 #include "frame/string_memory.h"
 
 #include "frame/bytes.h"
@@ -29,6 +32,18 @@ void WriteHeader(uint8_t* at, uint32_t header) { CopyBytes(at, &header, sizeof h
 uint8_t* HeapStart() { return gBase + kHeapOffset; }
 uint8_t* HeapEnd() { return gBase + gSizeBytes; }
 
+// Joins the free blocks that follow the free block at `at` to it; answers its
+// size then.
+uint32_t JoinFreeRun(uint8_t* at, uint32_t blockBytes) {
+  uint8_t* next = at + blockBytes;
+  while (next + kHeaderBytes <= HeapEnd() && (ReadHeader(next) & kInUse) == 0) {
+    blockBytes += ReadHeader(next);
+    next = at + blockBytes;
+  }
+  WriteHeader(at, blockBytes);
+  return blockBytes;
+}
+
 }  // namespace
 
 void InitialiseStringMemory(uint8_t* base, uint32_t sizeBytes) {
@@ -50,17 +65,20 @@ uint8_t* TryAllocate(uint32_t sizeBytes) {
   const uint32_t wanted = (sizeBytes + kHeaderBytes + kAlignment - 1) & ~(kAlignment - 1);
   for (uint8_t* at = HeapStart(); at + kHeaderBytes <= HeapEnd();) {
     const uint32_t header = ReadHeader(at);
-    const uint32_t blockBytes = header & ~kInUse;
+    uint32_t blockBytes = header & ~kInUse;
     if (blockBytes == 0) return nullptr;  // never happens with a sound header chain
-    if ((header & kInUse) == 0 && blockBytes >= wanted) {
-      const uint32_t rest = blockBytes - wanted;
-      if (rest >= kHeaderBytes + kAlignment) {
-        WriteHeader(at, wanted | kInUse);
-        WriteHeader(at + wanted, rest);
-      } else {
-        WriteHeader(at, blockBytes | kInUse);
+    if ((header & kInUse) == 0) {
+      blockBytes = JoinFreeRun(at, blockBytes);
+      if (blockBytes >= wanted) {
+        const uint32_t rest = blockBytes - wanted;
+        if (rest >= kHeaderBytes + kAlignment) {
+          WriteHeader(at, wanted | kInUse);
+          WriteHeader(at + wanted, rest);
+        } else {
+          WriteHeader(at, blockBytes | kInUse);
+        }
+        return at + kHeaderBytes;
       }
-      return at + kHeaderBytes;
     }
     at += blockBytes;
   }
@@ -75,24 +93,10 @@ uint8_t* Allocate(uint32_t sizeBytes) {
 
 void Release(uint8_t* block) {
   if (block == nullptr) return;
+  // Free neighbours are joined by the next search that passes them, so a
+  // release touches only its own block.
   uint8_t* const header = block - kHeaderBytes;
   WriteHeader(header, ReadHeader(header) & ~kInUse);
-  // Merge the run of free neighbours that the block now belongs to. Every
-  // release merges, so no two free blocks stand side by side elsewhere: the
-  // walk ends with the run that holds the block.
-  for (uint8_t* at = HeapStart(); at + kHeaderBytes <= HeapEnd();) {
-    uint32_t blockBytes = ReadHeader(at);
-    if ((blockBytes & kInUse) == 0) {
-      uint8_t* next = at + blockBytes;
-      while (next + kHeaderBytes <= HeapEnd() && (ReadHeader(next) & kInUse) == 0) {
-        blockBytes += ReadHeader(next);
-        next = at + blockBytes;
-      }
-      WriteHeader(at, blockBytes);
-      if (next > header) return;
-    }
-    at += blockBytes & ~kInUse;
-  }
 }
 
 uint32_t FreeStringMemoryBytes() {
@@ -100,8 +104,9 @@ uint32_t FreeStringMemoryBytes() {
   if (gBase == nullptr) return 0;
   for (uint8_t* at = HeapStart(); at + kHeaderBytes <= HeapEnd();) {
     const uint32_t header = ReadHeader(at);
-    const uint32_t blockBytes = header & ~kInUse;
+    uint32_t blockBytes = header & ~kInUse;
     if (blockBytes == 0) break;
+    if ((header & kInUse) == 0) blockBytes = JoinFreeRun(at, blockBytes);
     if ((header & kInUse) == 0 && blockBytes - kHeaderBytes > largest) largest = blockBytes - kHeaderBytes;
     at += blockBytes;
   }

@@ -28,8 +28,6 @@ uint8_t gSystemControl = 0;
 uint8_t gRetraceToggle = 0;
 uint16_t gControlWord = 0x037F;
 
-constexpr Vector kWatchedVectors[] = {Vector::Keyboard, Vector::CriticalError};
-
 }  // namespace
 
 void PressCtrlBreak() {
@@ -93,9 +91,9 @@ FarPointer ReadVector(uint8_t number) {
 void WriteVector(uint8_t number, FarPointer handler) {
   gVectors[number] = handler;
   gVectorWritten[number] = true;
-  for (const Vector watched : kWatchedVectors) {
-    if (number == static_cast<uint8_t>(watched)) VectorChanged(watched, handler == HandlerAddress(watched));
-  }
+  const Vector vector = static_cast<Vector>(number);
+  if (vector != Vector::Keyboard && vector != Vector::CriticalError) return;  // the vectors the host watches
+  VectorChanged(vector, handler == HandlerAddress(vector));
 }
 
 FarPointer DosGetVector(uint8_t number) { return ReadVector(number); }

@@ -12,13 +12,14 @@
 #include "frame/error_numbers.h"
 #include "frame/fatal_error.h"
 #include "platform/common/tick_count.h"
+#include "platform/host/host_bound_calls.h"
 #include "platform/platform.h"
 
 namespace platform {
 namespace {
 
 struct LocalMoment {
-  tm fields{};
+  const tm* fields = nullptr;  // the last conversion's, kept for the run
   long nanoseconds = 0;
 };
 
@@ -44,7 +45,7 @@ bool Now(LocalMoment& moment) {
     gLast.seconds = seconds;
     gLast.made = true;
   }
-  moment.fields = gLast.fields;
+  moment.fields = &gLast.fields;
   moment.nanoseconds = now.tv_nsec;
   return true;
 }
@@ -55,9 +56,9 @@ TimeOfDay GetTimeOfDay() {
   LocalMoment moment;
   if (!Now(moment) || gClockFailed) RaiseError(kErrorDeviceFault);
   TimeOfDay time;
-  time.hours = static_cast<uint8_t>(moment.fields.tm_hour);
-  time.minutes = static_cast<uint8_t>(moment.fields.tm_min);
-  time.seconds = static_cast<uint8_t>(moment.fields.tm_sec > 59 ? 59 : moment.fields.tm_sec);
+  time.hours = static_cast<uint8_t>(moment.fields->tm_hour);
+  time.minutes = static_cast<uint8_t>(moment.fields->tm_min);
+  time.seconds = static_cast<uint8_t>(moment.fields->tm_sec > 59 ? 59 : moment.fields->tm_sec);
   time.hundredths = static_cast<uint8_t>(moment.nanoseconds / 10000000);
   return time;
 }
@@ -68,7 +69,7 @@ uint32_t ReadTickCount() {
     gClockFailed = true;
     return 0;
   }
-  return TicksSinceMidnight(moment.fields.tm_hour, moment.fields.tm_min, moment.fields.tm_sec,
+  return TicksSinceMidnight(moment.fields->tm_hour, moment.fields->tm_min, moment.fields->tm_sec,
                             moment.nanoseconds / 1000);
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/common/display_transcript.h"
+#include "platform/host/host_bound_calls.h"
 #include "platform/host/host_terminal.h"
 
 namespace platform {

@@ -36,6 +36,7 @@
 
 #include "frame/handlers.h"
 #include "platform/common/display_transcript.h"
+#include "platform/host/host_bound_calls.h"
 #include "platform/host/host_signals.h"
 #include "platform/platform.h"
 
@@ -114,7 +115,11 @@ FileReply Succeed(uint32_t value) {
 
 constexpr size_t kPathBytes = 4096;
 
-char LowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// Without a branch: an upper-case letter gains the bit that makes it lower case.
+char LowerCase(char c) {
+  const bool upper = static_cast<unsigned char>(c - 'A') < 26;
+  return static_cast<char>(c | (upper ? 0x20 : 0));
+}
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool SameIgnoringCase(const char* a, const char* b, size_t length) {
@@ -148,6 +153,19 @@ struct HostPath {
     memcpy(text + length, part, partLength);
     length += partLength;
     text[length] = 0;
+  }
+  void ReplaceLastPartLowered(const char* part, size_t partLength) {
+    length = partStart;
+    for (size_t index = 0; index < partLength; ++index) text[length + index] = LowerCase(part[index]);
+    length += partLength;
+    text[length] = 0;
+  }
+  // The names tried for a part, in turn: the lower-case name, then the name as
+  // given; false once both have been tried.
+  bool TryName(int turn, const char* part, size_t partLength) {
+    if (turn == 0) ReplaceLastPartLowered(part, partLength);
+    if (turn == 1) ReplaceLastPart(part, partLength);
+    return turn < 2;
   }
   const char* Directory(char (&out)[kPathBytes]) const {
     if (partStart == 0) return ".";
@@ -226,21 +244,20 @@ Scan ScanDirectory(HostPath& path, const char* givenPart, size_t partLength, cha
   return scan;
 }
 
-void LowerAndGiven(const char* givenPart, size_t partLength, char (&lower)[kPathBytes], char (&given)[kPathBytes]) {
-  for (size_t index = 0; index < partLength; ++index) lower[index] = LowerCase(givenPart[index]);
-  lower[partLength] = 0;
-  memcpy(given, givenPart, partLength);
-  given[partLength] = 0;
+// The last part after a scan: the name it found, or the lower-case name that a
+// file to be made gets.
+void PutScanAnswer(HostPath& path, const Scan& scan, const char (&found)[256], const char* part, size_t partLength) {
+  if (scan.found) {
+    path.ReplaceLastPart(found, partLength);
+  } else {
+    path.ReplaceLastPartLowered(part, partLength);
+  }
 }
 
 // Looks a directory part of `path` up without regard to case: the lower-case
 // name, the name as given, then a scan; answers whether it exists.
 bool ResolveDirectoryPart(HostPath& path, const char* givenPart, size_t partLength) {
-  char lower[kPathBytes], given[kPathBytes];
-  LowerAndGiven(givenPart, partLength, lower, given);
-  const char* const names[] = {lower, given};
-  for (const char* name : names) {
-    path.ReplaceLastPart(name, partLength);
+  for (int turn = 0; path.TryName(turn, givenPart, partLength); ++turn) {
     if (access(path.text, F_OK) == 0) return true;
   }
   char found[256] = {};
@@ -323,11 +340,7 @@ FileReply OpenResolved(const char* dosName, int flags, bool create) {
   if (pathError != 0) return FailWithCode(pathError);
   if (!path.Append(part, partLength)) return FailWithCode(kDosPathNotFound);
   flags |= O_CLOEXEC;
-  char lower[kPathBytes], given[kPathBytes];
-  LowerAndGiven(part, partLength, lower, given);
-  const char* const names[] = {lower, given};
-  for (const char* name : names) {
-    path.ReplaceLastPart(name, partLength);
+  for (int turn = 0; path.TryName(turn, part, partLength); ++turn) {
     const int descriptor = OpenAgainWhenInterrupted(path.text, flags, 0);
     if (descriptor >= 0) return Opened(descriptor);
     if (errno != ENOENT) return Fail(errno, kCriticalGeneralFailure);
@@ -338,7 +351,7 @@ FileReply OpenResolved(const char* dosName, int flags, bool create) {
   // file of the same name in another case, or empty the one there is.
   if (scan.failure == ENOENT) return FailWithCode(kDosPathNotFound);  // the directory itself is gone
   if (scan.failure != 0) return Fail(scan.failure, kCriticalGeneralFailure);
-  path.ReplaceLastPart(scan.found ? found : lower, partLength);
+  PutScanAnswer(path, scan, found, part, partLength);
   if (create) {
     const int descriptor = OpenAgainWhenInterrupted(path.text, flags | O_CREAT | O_EXCL, 0666);
     if (descriptor >= 0) return Opened(descriptor);
@@ -430,12 +443,8 @@ FileReply ResolveTarget(const char* dosName, HostPath& path) {
   const uint8_t pathError = ResolveDirectories(dosName, path, part, partLength);
   if (pathError != 0) return FailWithCode(pathError);
   if (!path.Append(part, partLength)) return FailWithCode(kDosPathNotFound);
-  char lower[kPathBytes], given[kPathBytes];
-  LowerAndGiven(part, partLength, lower, given);
-  const char* const names[] = {lower, given};
   int failure = 0;
-  for (const char* name : names) {
-    path.ReplaceLastPart(name, partLength);
+  for (int turn = 0; path.TryName(turn, part, partLength); ++turn) {
     const NameState state = LookAtName(path.text, failure);
     if (state == NameState::Replaceable) return Succeed(0);
     if (state == NameState::Refused) return Fail(failure, kCriticalGeneralFailure);
@@ -444,7 +453,7 @@ FileReply ResolveTarget(const char* dosName, HostPath& path) {
   const Scan scan = ScanDirectory(path, part, partLength, found);
   if (scan.failure == ENOENT) return FailWithCode(kDosPathNotFound);  // the directory itself is gone
   if (scan.failure != 0) return Fail(scan.failure, kCriticalGeneralFailure);
-  path.ReplaceLastPart(scan.found ? found : lower, partLength);
+  PutScanAnswer(path, scan, found, part, partLength);
   if (scan.found && LookAtName(path.text, failure) == NameState::Refused) return Fail(failure, kCriticalGeneralFailure);
   return Succeed(0);
 }

@@ -13,6 +13,7 @@
 #endif
 
 #include "platform/common/fixed_machine.h"
+#include "platform/host/host_bound_calls.h"
 #include "platform/host/host_environment.h"
 #include "platform/host/host_process.h"
 #include "platform/host/host_terminal.h"

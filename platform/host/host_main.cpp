@@ -7,6 +7,7 @@
 
 #include "greeting/main_sequence.h"
 #include "platform/common/program_help.h"
+#include "platform/host/host_bound_calls.h"
 #include "platform/host/host_environment.h"
 #include "platform/host/host_process.h"
 

@@ -1,6 +1,8 @@
 // Holding the ending signals off while a note is made. Only Linux's call that
 // sets the signal mask here, made directly: the C library's signal sets would
-// take three functions of their own to bind at the first note.
+// take three functions of their own to bind at the first note, and on x86-64 the
+// call is made with the processor's own instruction, so that not even the C
+// library's syscall needs binding on a run that lists no directory.
 //
 // A signal that came while held is not lost: it ends the process as it was
 // meant to as soon as it is let through, after the note has been moved into
@@ -21,7 +23,18 @@ constexpr uint64_t Bit(int signal) { return uint64_t{1} << (signal - 1); }
 constexpr uint64_t kEndingSignals = Bit(SIGTERM) | Bit(SIGHUP) | Bit(SIGPIPE) | Bit(SIGALRM);
 
 void ChangeMask(int how, uint64_t signals) {
+#if defined(__x86_64__)
+  // The kernel's calling convention: the call's number in rax, its arguments in
+  // rdi, rsi, rdx and r10; the instruction itself overwrites rcx and r11.
+  register long size asm("r10") = sizeof signals;
+  long result = SYS_rt_sigprocmask;
+  asm volatile("syscall"
+               : "+a"(result)
+               : "D"(static_cast<long>(how)), "S"(&signals), "d"(0L), "r"(size)
+               : "rcx", "r11", "memory");
+#else
   syscall(SYS_rt_sigprocmask, how, &signals, nullptr, sizeof signals);
+#endif
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "channels/channel_table.h"
 #include "channels/record_file.h"
@@ -80,6 +81,32 @@ TEST_F(StringMemoryTest, EachReleaseMergesWithTheFreeNeighboursOnBothSides) {
           << "after releasing block " << next << " of the order " << order[0] << order[1] << order[2];
     }
   } while (std::next_permutation(order, order + 3));
+}
+
+// A request that fits only in a run of free neighbours is placed at the run's
+// first block, as the first block that fits, whatever order the run was given
+// back in and with nothing else looking at the pool in between.
+TEST_F(StringMemoryTest, ARequestFitsIntoARunOfFreeNeighbours) {
+  const uint32_t whole = FreeStringMemoryBytes();
+  const uint32_t rest = whole + 8 - 112 - 208 - 64;  // the free rest behind the three blocks, header included
+  struct Case {
+    const char* what;
+    std::vector<int> released;  // of the blocks of 100, 200 and 50 bytes
+    uint32_t request;
+    int expectedBlock;
+  };
+  const Case cases[] = {
+      {"the first two, in order", {0, 1}, 112 + 208 - 8, 0},
+      {"the first two, the second first", {1, 0}, 112 + 208 - 8, 0},
+      {"the last two and the rest behind them", {2, 1}, 208 + 64 - 8, 1},
+      {"the last one and the rest behind it", {2}, 64 + rest - 8, 2},
+  };
+  for (const Case& c : cases) {
+    ResetStringMemory();
+    uint8_t* blocks[] = {TryAllocate(100), TryAllocate(200), TryAllocate(50)};
+    for (const int index : c.released) Release(blocks[index]);
+    EXPECT_EQ(TryAllocate(c.request), blocks[c.expectedBlock]) << c.what;
+  }
 }
 
 TEST_F(StringMemoryTest, ARunGetsAFreshPool) {
