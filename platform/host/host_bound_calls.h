@@ -24,6 +24,5 @@ int close(int descriptor) __attribute__((noplt));
 int rename(const char* from, const char* to) __attribute__((noplt));
 int clock_gettime(clockid_t clock, struct timespec* now) __attribute__((noplt));
 struct tm* localtime_r(const time_t* seconds, struct tm* fields) __attribute__((noplt));
-int sigaction(int number, const struct sigaction* action, struct sigaction* old) __attribute__((noplt));
 }
 #endif

@@ -17,6 +17,7 @@
 #include "platform/host/host_environment.h"
 #include "platform/host/host_process.h"
 #include "platform/host/host_terminal.h"
+#include "platform/host/signal_actions.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -35,8 +36,8 @@ void* gEndOfRun[5];
 bool gRunning = false;
 uint8_t gExitCode = 0;
 
-struct sigaction gOldInterrupt {};
-struct sigaction gOldQuit {};
+SignalAction gOldInterrupt {};
+SignalAction gOldQuit {};
 bool gBreakHandlersInstalled = false;
 
 // How many break signals are being handled right now: inside a handler the
@@ -53,18 +54,16 @@ void OnBreakSignal(int) {
 
 void InstallBreakHandlers() {
   if (gBreakHandlersInstalled) return;
-  struct sigaction action {};  // zeroed: an empty mask, no flags
-  action.sa_handler = OnBreakSignal;
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, &gOldInterrupt);
-  sigaction(SIGQUIT, &action, &gOldQuit);
+  const SignalAction action = CatchingAction(OnBreakSignal);
+  SetSignalAction(SIGINT, action, &gOldInterrupt);
+  SetSignalAction(SIGQUIT, action, &gOldQuit);
   gBreakHandlersInstalled = true;
 }
 
 void RestoreBreakHandlers() {
   if (!gBreakHandlersInstalled) return;
-  sigaction(SIGINT, &gOldInterrupt, nullptr);
-  sigaction(SIGQUIT, &gOldQuit, nullptr);
+  SetSignalAction(SIGINT, gOldInterrupt, nullptr);
+  SetSignalAction(SIGQUIT, gOldQuit, nullptr);
   gBreakHandlersInstalled = false;
 }
 

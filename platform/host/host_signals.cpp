@@ -10,6 +10,8 @@
 // is a temporary file under a name that a later run passes over.
 #include "platform/host/host_signals.h"
 
+#include "platform/host/kernel_call.h"
+
 #include <signal.h>
 #include <stdint.h>
 #include <sys/syscall.h>
@@ -24,14 +26,7 @@ constexpr uint64_t kEndingSignals = Bit(SIGTERM) | Bit(SIGHUP) | Bit(SIGPIPE) | 
 
 void ChangeMask(int how, uint64_t signals) {
 #if defined(__x86_64__)
-  // The kernel's calling convention: the call's number in rax, its arguments in
-  // rdi, rsi, rdx and r10; the instruction itself overwrites rcx and r11.
-  register long size asm("r10") = sizeof signals;
-  long result = SYS_rt_sigprocmask;
-  asm volatile("syscall"
-               : "+a"(result)
-               : "D"(static_cast<long>(how)), "S"(&signals), "d"(0L), "r"(size)
-               : "rcx", "r11", "memory");
+  KernelCall(SYS_rt_sigprocmask, how, reinterpret_cast<long>(&signals), 0, sizeof signals);
 #else
   syscall(SYS_rt_sigprocmask, how, &signals, nullptr, sizeof signals);
 #endif

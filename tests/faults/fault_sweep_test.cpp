@@ -103,7 +103,11 @@ const FunctionRow kFunctions[] = {
     {"access", {EACCES, EIO, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR}},
     {"clock_gettime", {EFAULT, EINVAL}},
     {"localtime_r", {EOVERFLOW}},
+#if !defined(__x86_64__)
+    // On x86-64 the break keys' actions are set with the kernel's own call,
+    // which no preloaded library reaches.
     {"sigaction", {EFAULT, EINVAL}},
+#endif
     {"rename", {EACCES, EBUSY, EIO, EISDIR, ENOSPC, EPERM, EROFS, EXDEV}},
 };
 
@@ -621,6 +625,34 @@ TEST_P(CrashSweep, EveryMomentLeavesAWholeNote) {
   }
   EXPECT_GT(moments, 10);
   RecordProperty("moments", moments);
+}
+
+// A break key pressed at any moment of a run is the program's Ctrl+Break,
+// which its keyboard handler absorbs: the run goes on and writes the note it
+// writes without one, and the process's own handler returns to where the
+// signal came.
+TEST(BreakKeys, APressAtEveryWriteIsAbsorbed) {
+  const Folder& folder = kFolders[0];
+  Scratch scratch;
+  const Outcome normal = scratch.Run(folder.before, std::nullopt);
+  ASSERT_EQ(normal.exitCode, 0) << normal.err;
+  for (const int signal : {SIGINT, SIGQUIT}) {
+    for (unsigned long call = 1;; ++call) {
+      ASSERT_LT(call, 100u) << "the calls never end";
+      const Outcome run = scratch.Run(folder.before, std::nullopt,
+                                      {"SIGNAL_FUNCTION=write", "SIGNAL_CALL=" + std::to_string(call),
+                                       "SIGNAL_NUMBER=" + std::to_string(signal)});
+      if (!run.faultGiven) {
+        EXPECT_GT(call, 6u) << "fewer writes than a note has";
+        break;
+      }
+      const std::string what = std::string(sigabbrev_np(signal)) + " at write " + std::to_string(call);
+      EXPECT_EQ(run.signal, 0) << what;
+      EXPECT_EQ(run.exitCode, 0) << what << ": " << run.err;
+      EXPECT_EQ(run.after, normal.after) << what;
+      if (HasFailure()) return;
+    }
+  }
 }
 
 std::vector<CrashCase> AllCrashes() {
