@@ -42,12 +42,14 @@ struct Replacement {
 Replacement gReplacements[kHandleSlots] = {};
 
 // The name of the last open that found no file, and the access it asked for.
+// Constant-initialised, as every object of hello.exe must be: nothing runs
+// constructors before the entry point.
 struct MissingAfterOpen {
   bool set = false;
   win32::Dword access = 0;
-  char name[kNameBytes];
+  char name[kNameBytes] = {};
 };
-MissingAfterOpen gMissing;
+constinit MissingAfterOpen gMissing;
 
 FileReply Succeed(uint32_t value) {
   FileReply reply;
