@@ -19,6 +19,7 @@
 #include "frame/bytes.h"
 #include "platform/common/display_transcript.h"
 #include "platform/platform.h"
+#include "platform/windows/shared_file.h"
 #include "platform/windows/win32.h"
 #include "platform/windows/win32_errors.h"
 namespace platform {
@@ -96,11 +97,6 @@ bool LowerCase(const char* name, char* lower, size_t& length) {
   return true;
 }
 
-win32::Handle CreateOne(const char* name, win32::Dword access, win32::Dword disposition) {
-  return win32::CreateFileA(name, access, win32::kShareRead | win32::kShareWrite, nullptr, disposition,
-                            win32::kAttributeNormal, nullptr);
-}
-
 // Opens or creates `name` in a free slot of the table.
 FileReply Open(const char* name, win32::Dword access, win32::Dword disposition) {
   Slot* const slot = FreeSlot();
@@ -108,11 +104,11 @@ FileReply Open(const char* name, win32::Dword access, win32::Dword disposition) 
   char lower[kNameBytes];
   size_t length = 0;
   if (!LowerCase(name, lower, length)) return DosFailure(kDosPathNotFound);
-  win32::Handle file = CreateOne(lower, access, disposition);
+  win32::Handle file = OpenShared(lower, access, disposition);
   // A missing file made while it is still missing: one that turned up meanwhile is opened.
   if (file == win32::kInvalidHandle && disposition == win32::kCreateNew &&
       win32::GetLastError() == win32::kErrorFileExists) {
-    file = CreateOne(lower, access, win32::kOpenExisting);
+    file = OpenShared(lower, access, win32::kOpenExisting);
   }
   if (file == win32::kInvalidHandle) return LastFailure();
   return Take(*slot, file);
@@ -142,7 +138,7 @@ FileReply CreateReplacement(const char* name) {
   if (slot == nullptr) return DosFailure(kDosTooManyOpenFiles);
   size_t length = 0;
   if (!LowerCase(name, slot->target, length)) return DosFailure(kDosPathNotFound);
-  const win32::Handle probe = CreateOne(slot->target, win32::kGenericWrite, win32::kOpenExisting);
+  const win32::Handle probe = OpenShared(slot->target, win32::kGenericWrite, win32::kOpenExisting);
   if (probe != win32::kInvalidHandle) {
     win32::CloseHandle(probe);
   } else if (win32::GetLastError() != win32::kErrorFileNotFound) {
@@ -155,7 +151,7 @@ FileReply CreateReplacement(const char* name) {
   for (int attempt = 0;; ++attempt, ++number) {
     TemporaryName(slot->target, length, number, slot->temporary);
     const win32::Handle file =
-        CreateOne(slot->temporary, win32::kGenericRead | win32::kGenericWrite, win32::kCreateNew);
+        OpenShared(slot->temporary, win32::kGenericRead | win32::kGenericWrite, win32::kCreateNew);
     if (file != win32::kInvalidHandle) return Take(*slot, file);
     const uint32_t code = win32::GetLastError();
     if (code != win32::kErrorFileExists || attempt == 100) {

@@ -4,14 +4,14 @@
 // output (lines ended by CR LF, as the console expects) without touching any file, and otherwise hands
 // over to the program's own entry.
 #define HELLO_LINE_END "\r\n"
+#define HELLO_MANUAL_LINE "Manual: README.txt beside hello.exe" HELLO_LINE_END
 
 #include "greeting/main_sequence.h"
 #include "platform/common/program_help.h"
+#include "platform/windows/whole_write.h"
 #include "platform/windows/win32.h"
 
 namespace {
-
-constexpr char kManualLine[] = "Manual: README.txt beside hello.exe" HELLO_LINE_END;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -32,18 +32,6 @@ const char* OnlyArgument(const char* line, size_t& lengthBytes) {
   return lengthBytes > 0 && *line == '\0' ? argument : nullptr;
 }
 
-bool WriteAll(win32::Handle output, const char* text) {
-  win32::Dword left = 0;
-  while (text[left] != '\0') ++left;
-  while (left > 0) {
-    win32::Dword written = 0;
-    if (!win32::WriteFile(output, text, left, &written, nullptr) || written == 0) return false;
-    text += written;
-    left -= written;
-  }
-  return true;
-}
-
 }  // namespace
 
 extern "C" [[noreturn]] void WindowsProgramStart();
@@ -52,10 +40,9 @@ extern "C" void WindowsProgramStart() {
   size_t lengthBytes = 0;
   if (const char* argument = OnlyArgument(win32::GetCommandLineA(), lengthBytes)) {
     if (const char* answer = platform::ProgramAnswer(argument, lengthBytes)) {
-      const win32::Handle output = win32::GetStdHandle(win32::kStandardOutput);
-      const bool written =
-          WriteAll(output, answer) && (answer != platform::kProgramHelp || WriteAll(output, kManualLine));
-      win32::ExitProcess(written ? 0 : 1);
+      size_t answerBytes = 0;
+      while (answer[answerBytes] != '\0') ++answerBytes;
+      win32::ExitProcess(platform::WriteWhole(win32::GetStdHandle(win32::kStandardOutput), answer, answerBytes) ? 0 : 1);
     }
   }
   ProgramEntry();
