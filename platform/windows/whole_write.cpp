@@ -5,7 +5,7 @@ namespace platform {
 
 bool WriteWhole(win32::Handle output, const char* bytes, size_t countBytes) {
   while (countBytes > 0) {
-    win32::Dword written = 0;
+    win32::Dword written;  // set by every write that succeeds, and read only then
     if (!win32::WriteFile(output, bytes, static_cast<win32::Dword>(countBytes), &written, nullptr) || written == 0) {
       return false;
     }

@@ -15,21 +15,32 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The one argument after the program's name, or nullptr when there are none
-// or more than one. The name is quoted or runs to the first blank.
+// Past the blanks at `text`.
+[[gnu::noinline]] const char* SkipBlanks(const char* text) {
+  while (IsBlank(*text)) ++text;
+  return text;
+}
+
+// Past the word at `text`: to its first blank or its end.
+[[gnu::noinline]] const char* SkipWord(const char* text) {
+  while (*text != '\0' && !IsBlank(*text)) ++text;
+  return text;
+}
+
+// The argument after the program's name (of no bytes when there is none), or
+// nullptr when there is more than one. The name is quoted or runs to the first
+// blank.
 const char* OnlyArgument(const char* line, size_t& lengthBytes) {
   if (*line == '"') {
     for (++line; *line != '\0' && *line != '"'; ++line) {}
     if (*line == '"') ++line;
   } else {
-    while (*line != '\0' && !IsBlank(*line)) ++line;
+    line = SkipWord(line);
   }
-  while (IsBlank(*line)) ++line;
-  const char* argument = line;
-  while (*line != '\0' && !IsBlank(*line)) ++line;
+  const char* const argument = SkipBlanks(line);
+  line = SkipWord(argument);
   lengthBytes = static_cast<size_t>(line - argument);
-  while (IsBlank(*line)) ++line;
-  return lengthBytes > 0 && *line == '\0' ? argument : nullptr;
+  return *SkipBlanks(line) == '\0' ? argument : nullptr;
 }
 
 }  // namespace
