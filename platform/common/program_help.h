@@ -26,23 +26,32 @@ namespace platform {
   "message when there is none). On failure it shows one error message and" HELLO_LINE_END  \
   "exits with the error number. Any other command line is ignored." HELLO_LINE_END
 
-constexpr char kProgramHelp[] = "Usage: hello [--help | --version]" HELLO_LINE_END HELLO_PROGRAM_DESCRIPTION;
+// The help may end with a line that names the manual: HELLO_MANUAL_LINE, which a
+// backend that writes the help in one piece names before it includes this file.
+#ifndef HELLO_MANUAL_LINE
+#define HELLO_MANUAL_LINE ""
+#endif
+
+constexpr char kProgramHelp[] =
+    "Usage: hello [--help | --version]" HELLO_LINE_END HELLO_PROGRAM_DESCRIPTION HELLO_MANUAL_LINE;
 
 constexpr char kProgramVersion[] =
     "hello " HELLO_VERSION HELLO_LINE_END
     "Copyright (c) 2026 the hello authors" HELLO_LINE_END
     "MIT License: free to use, change and pass on, with no warranty." HELLO_LINE_END;
 
+// True when the `lengthBytes` bytes at `argument` are `word`.
+inline bool IsProgramWord(const char* argument, size_t lengthBytes, const char* word) {
+  size_t at = 0;
+  while (at < lengthBytes && word[at] == argument[at]) ++at;  // stops at the word's end: no argument holds a zero
+  return at == lengthBytes && word[at] == '\0';
+}
+
 // The answer to a command line of the one argument `argument` (`lengthBytes`
 // bytes, not zero-ended), or nullptr when the program is to run.
 inline const char* ProgramAnswer(const char* argument, size_t lengthBytes) {
-  const auto is = [&](const char* word) {
-    size_t at = 0;
-    while (at < lengthBytes && word[at] != '\0' && word[at] == argument[at]) ++at;
-    return at == lengthBytes && word[at] == '\0';
-  };
-  if (is("--help")) return kProgramHelp;
-  if (is("--version")) return kProgramVersion;
+  if (IsProgramWord(argument, lengthBytes, "--help")) return kProgramHelp;
+  if (IsProgramWord(argument, lengthBytes, "--version")) return kProgramVersion;
   return nullptr;
 }
 

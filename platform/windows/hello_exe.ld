@@ -3,8 +3,10 @@
    sections are padded out to the file alignment of 512 bytes; the zero-filled
    data takes no room in the file. The second section is named .idata and
    begins with the import directory, because the linker points the image's
-   import directory at the section of that name. The program has no global
-   constructors, no exception tables and no exports. */
+   import directory at the section of that name. The program has no exception
+   tables and no exports, and no global constructors: nothing runs them before
+   the entry point, so every object must be constant-initialised, and the link
+   fails on a constructor that would be left unrun. */
 OUTPUT_FORMAT(pei-x86-64)
 SECTIONS
 {
@@ -37,6 +39,12 @@ SECTIONS
     *(.rdata)
     *(SORT(.rdata$*))
   }
+  .ctors BLOCK(__section_alignment__) :
+  {
+    *(.ctors)
+    *(SORT(.ctors.*))
+  }
+  ASSERT(SIZEOF(.ctors) == 0, "hello.exe has a global constructor, which nothing would run: constant-initialise the object")
   .bss BLOCK(__section_alignment__) :
   {
     *(.bss)

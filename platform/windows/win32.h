@@ -33,15 +33,16 @@ constexpr Dword kStandardOutput = static_cast<Dword>(-11), kStandardError = stat
 constexpr Dword kCtrlCEvent = 0, kCtrlBreakEvent = 1;
 constexpr unsigned kFailCriticalErrors = 0x0001, kNoOpenFileErrorBox = 0x8000;
 
+// SYSTEMTIME: filled whole by GetLocalTime, so left uninitialised.
 struct SystemTime {
-  uint16_t year = 0;
-  uint16_t month = 0;
-  uint16_t dayOfWeek = 0;
-  uint16_t day = 0;
-  uint16_t hour = 0;
-  uint16_t minute = 0;
-  uint16_t second = 0;
-  uint16_t milliseconds = 0;
+  uint16_t year;
+  uint16_t month;
+  uint16_t dayOfWeek;
+  uint16_t day;
+  uint16_t hour;
+  uint16_t minute;
+  uint16_t second;
+  uint16_t milliseconds;
 };
 static_assert(sizeof(SystemTime) == 16, "SYSTEMTIME is eight 16-bit words");
 

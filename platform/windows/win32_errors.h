@@ -1,5 +1,5 @@
-// Win32 error codes in DOS terms: the one table of the Windows backend. No Win32
-// call here, so the table is tested on any host.
+// Win32 error codes in DOS terms: the one mapping of the Windows backend. No Win32
+// call here, so the mapping is tested on any host.
 #pragma once
 
 #include <stdint.h>

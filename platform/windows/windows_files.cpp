@@ -1,5 +1,5 @@
 // The DOS file requests over Win32: CreateFileA, ReadFile, WriteFile,
-// SetFilePointer and CloseHandle. Only Win32 here.
+// SetFilePointerEx and CloseHandle. Only Win32 here.
 //
 // DOS handles are small numbers: the backend keeps the Win32 handles in a table
 // of 15 and hands out 5 to 19, as DOS's 20 handles of a process with the first 5
@@ -16,38 +16,41 @@
 // close fails or the run has failed (it has shown its message); a file that may
 // not be written is refused at the create. A create that follows an open of the
 // same name which found nothing makes that file only while it is missing.
+#include "frame/bytes.h"
 #include "platform/common/display_transcript.h"
 #include "platform/platform.h"
+#include "platform/windows/shared_file.h"
 #include "platform/windows/win32.h"
 #include "platform/windows/win32_errors.h"
-
 namespace platform {
 namespace {
 
 constexpr uint16_t kFirstHandle = 5;
 constexpr uint16_t kHandleSlots = 15;
-constexpr uint16_t kNameBytes = 512;
+constexpr size_t kNameBytes = 512;
 constexpr uint16_t kDosTooManyOpenFiles = 4, kDosInvalidHandle = 6, kDosInvalidAccessCode = 12;
 constexpr uint16_t kDosPathNotFound = 3, kDosInvalidFunction = 1, kDosAccessDenied = 5;
 constexpr uint8_t kMethodFromStart = 0, kMethodFromEnd = 2;
 
-win32::Handle gHandles[kHandleSlots] = {};
-
-// The file each slot makes under a temporary name, and the name it takes at its
-// close; empty for a slot that holds an ordinary file.
-struct Replacement {
+// One DOS handle: its Win32 handle (none while the handle is free) and, for a
+// file made whole, the temporary file it writes and the name that file takes at
+// its close (`temporary` is empty for an ordinary file).
+struct Slot {
+  win32::Handle file;
   char temporary[kNameBytes];
   char target[kNameBytes];
 };
-Replacement gReplacements[kHandleSlots] = {};
+constinit Slot gSlots[kHandleSlots] = {};
 
 // The name of the last open that found no file, and the access it asked for.
+// Constant-initialised, as every object of hello.exe must be: nothing runs
+// constructors before the entry point.
 struct MissingAfterOpen {
   bool set = false;
   win32::Dword access = 0;
-  char name[kNameBytes];
+  char name[kNameBytes] = {};
 };
-MissingAfterOpen gMissing;
+constinit MissingAfterOpen gMissing;
 
 FileReply Succeed(uint32_t value) {
   FileReply reply;
@@ -64,13 +67,27 @@ FileReply DosFailure(uint16_t code) {
 
 FileReply LastFailure() { return Win32Failure(win32::GetLastError()); }
 
-win32::Handle Lookup(uint16_t handle) {
-  if (handle < kFirstHandle || handle >= kFirstHandle + kHandleSlots) return nullptr;
-  return gHandles[handle - kFirstHandle];
+// The slot of an open handle, or nullptr.
+Slot* Lookup(uint16_t handle) {
+  const uint16_t index = static_cast<uint16_t>(handle - kFirstHandle);  // a handle below 5 wraps round
+  if (index >= kHandleSlots || gSlots[index].file == nullptr) return nullptr;
+  return &gSlots[index];
 }
 
-// `name` in lower case into `lower`; false when it is too long.
-bool LowerCase(const char* name, char (&lower)[kNameBytes], uint16_t& length) {
+Slot* FreeSlot() {
+  for (Slot& slot : gSlots) {
+    if (slot.file == nullptr) return &slot;
+  }
+  return nullptr;
+}
+
+FileReply Take(Slot& slot, win32::Handle file) {
+  slot.file = file;
+  return Succeed(static_cast<uint32_t>(kFirstHandle + (&slot - gSlots)));
+}
+
+// `name` in lower case into `lower`, with its length; false when it is too long.
+bool LowerCase(const char* name, char* lower, size_t& length) {
   for (length = 0; name[length] != 0; ++length) {
     if (length + 1 >= kNameBytes - 10) return false;  // room for a temporary name's ending
     const char c = name[length];
@@ -80,65 +97,48 @@ bool LowerCase(const char* name, char (&lower)[kNameBytes], uint16_t& length) {
   return true;
 }
 
-win32::Handle CreateOne(const char* name, win32::Dword access, win32::Dword disposition) {
-  return win32::CreateFileA(name, access, win32::kShareRead | win32::kShareWrite, nullptr, disposition,
-                            win32::kAttributeNormal, nullptr);
-}
-
-int FreeSlot() {
-  for (int slot = 0; slot < kHandleSlots; ++slot) {
-    if (gHandles[slot] == nullptr) return slot;
-  }
-  return -1;
-}
-
-FileReply Take(int slot, win32::Handle file) {
-  gHandles[slot] = file;
-  return Succeed(kFirstHandle + static_cast<uint32_t>(slot));
-}
-
 // Opens or creates `name` in a free slot of the table.
 FileReply Open(const char* name, win32::Dword access, win32::Dword disposition) {
-  const int slot = FreeSlot();
-  if (slot < 0) return DosFailure(kDosTooManyOpenFiles);
+  Slot* const slot = FreeSlot();
+  if (slot == nullptr) return DosFailure(kDosTooManyOpenFiles);
   char lower[kNameBytes];
-  uint16_t length = 0;
+  size_t length = 0;
   if (!LowerCase(name, lower, length)) return DosFailure(kDosPathNotFound);
-  win32::Handle file = CreateOne(lower, access, disposition);
+  win32::Handle file = OpenShared(lower, access, disposition);
   // A missing file made while it is still missing: one that turned up meanwhile is opened.
   if (file == win32::kInvalidHandle && disposition == win32::kCreateNew &&
       win32::GetLastError() == win32::kErrorFileExists) {
-    file = CreateOne(lower, access, win32::kOpenExisting);
+    file = OpenShared(lower, access, win32::kOpenExisting);
   }
   if (file == win32::kInvalidHandle) return LastFailure();
-  return Take(slot, file);
+  return Take(*slot, file);
 }
 
-// The temporary name beside `target`: a dot, the name and eight hexadecimal
-// digits after a dot, in the name's own folder.
-void TemporaryName(const char* target, uint16_t length, uint32_t number, char (&out)[kNameBytes]) {
-  uint16_t nameStart = length;
+// The temporary name beside `target` (`length` bytes): a dot, the name and
+// eight hexadecimal digits after a dot, in the name's own folder.
+void TemporaryName(const char* target, size_t length, uint32_t number, char* out) {
+  size_t nameStart = length;
   while (nameStart > 0 && target[nameStart - 1] != '\\' && target[nameStart - 1] != '/' && target[nameStart - 1] != ':') {
     --nameStart;
   }
-  uint16_t at = 0;
-  for (uint16_t index = 0; index < nameStart; ++index) out[at++] = target[index];
-  out[at++] = '.';
-  for (uint16_t index = nameStart; index < length; ++index) out[at++] = target[index];
-  out[at++] = '.';
-  for (int shift = 28; shift >= 0; shift -= 4) out[at++] = "0123456789abcdef"[(number >> shift) & 0xF];
-  out[at] = 0;
+  CopyBytes(out, target, nameStart);
+  out += nameStart;
+  *out++ = '.';
+  CopyBytes(out, target + nameStart, length - nameStart);
+  out += length - nameStart;
+  *out++ = '.';
+  for (int shift = 28; shift >= 0; shift -= 4) *out++ = "0123456789abcdef"[(number >> shift) & 0xF];
+  *out = 0;
 }
 
 // The create of a file made whole: a name that may not be written is refused
 // as an open of it for writing is; then a new temporary file beside it.
 FileReply CreateReplacement(const char* name) {
-  const int slot = FreeSlot();
-  if (slot < 0) return DosFailure(kDosTooManyOpenFiles);
-  Replacement& replacement = gReplacements[slot];
-  uint16_t length = 0;
-  if (!LowerCase(name, replacement.target, length)) return DosFailure(kDosPathNotFound);
-  const win32::Handle probe = CreateOne(replacement.target, win32::kGenericWrite, win32::kOpenExisting);
+  Slot* const slot = FreeSlot();
+  if (slot == nullptr) return DosFailure(kDosTooManyOpenFiles);
+  size_t length = 0;
+  if (!LowerCase(name, slot->target, length)) return DosFailure(kDosPathNotFound);
+  const win32::Handle probe = OpenShared(slot->target, win32::kGenericWrite, win32::kOpenExisting);
   if (probe != win32::kInvalidHandle) {
     win32::CloseHandle(probe);
   } else if (win32::GetLastError() != win32::kErrorFileNotFound) {
@@ -146,16 +146,16 @@ FileReply CreateReplacement(const char* name) {
   }
   // A number that differs between processes: where the stack lies. The names
   // are made anew, so a name that is taken only moves on to the next.
-  uint32_t number = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&replacement) >> 4) ^
+  uint32_t number = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(slot) >> 4) ^
                     static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&probe) >> 4);
   for (int attempt = 0;; ++attempt, ++number) {
-    TemporaryName(replacement.target, length, number, replacement.temporary);
+    TemporaryName(slot->target, length, number, slot->temporary);
     const win32::Handle file =
-        CreateOne(replacement.temporary, win32::kGenericRead | win32::kGenericWrite, win32::kCreateNew);
-    if (file != win32::kInvalidHandle) return Take(slot, file);
+        OpenShared(slot->temporary, win32::kGenericRead | win32::kGenericWrite, win32::kCreateNew);
+    if (file != win32::kInvalidHandle) return Take(*slot, file);
     const uint32_t code = win32::GetLastError();
     if (code != win32::kErrorFileExists || attempt == 100) {
-      replacement.temporary[0] = 0;
+      slot->temporary[0] = 0;
       return Win32Failure(code);
     }
   }
@@ -163,17 +163,40 @@ FileReply CreateReplacement(const char* name) {
 
 // The close of a file made whole: moved over its name, or deleted when the
 // close failed or the run has failed. A failed move is the close's failure.
-FileReply CloseReplacement(Replacement& replacement, win32::Handle file) {
+FileReply CloseReplacement(Slot& slot, win32::Handle file) {
   uint32_t failure = 0;
   if (!win32::CloseHandle(file)) failure = win32::GetLastError();
   const bool keep = failure == 0 && !TranscriptHoldsText();
-  if (keep && !win32::MoveFileExA(replacement.temporary, replacement.target, win32::kMoveReplaceExisting)) {
+  if (keep && !win32::MoveFileExA(slot.temporary, slot.target, win32::kMoveReplaceExisting)) {
     failure = win32::GetLastError();
   }
-  if (!keep || failure != 0) win32::DeleteFileA(replacement.temporary);
-  replacement.temporary[0] = 0;
+  if (!keep || failure != 0) win32::DeleteFileA(slot.temporary);
+  slot.temporary[0] = 0;
   if (failure != 0) return Win32Failure(failure);
   return Succeed(0);
+}
+
+// Reads or writes up to `countBytes` bytes: as many as the file gives or
+// takes, until its end. A write that meets a full disk answers with the bytes
+// it wrote, as DOS does.
+FileReply Transfer(uint16_t handle, uint8_t* bytes, uint16_t countBytes, bool write) {
+  const Slot* const slot = Lookup(handle);
+  if (slot == nullptr) return DosFailure(kDosInvalidHandle);
+  uint32_t done = 0;
+  while (done < countBytes) {
+    win32::Dword moved = 0;
+    const win32::Bool ok = write ? win32::WriteFile(slot->file, bytes + done, countBytes - done, &moved, nullptr)
+                                 : win32::ReadFile(slot->file, bytes + done, countBytes - done, &moved, nullptr);
+    if (!ok) {
+      const uint32_t code = win32::GetLastError();
+      if (!write || !IsDiskFull(code)) return Win32Failure(code);
+      done += moved;
+      break;
+    }
+    if (moved == 0) break;  // the end of the file
+    done += moved;
+  }
+  return Succeed(done);
 }
 
 }  // namespace
@@ -181,7 +204,7 @@ FileReply CloseReplacement(Replacement& replacement, win32::Handle file) {
 FileReply CreateFile(const char* name, uint16_t attribute) {
   (void)attribute;  // a normal file
   bool missing = gMissing.set;
-  for (uint16_t index = 0; missing && (name[index] != 0 || gMissing.name[index] != 0); ++index) {
+  for (size_t index = 0; missing && (name[index] != 0 || gMissing.name[index] != 0); ++index) {
     missing = name[index] == gMissing.name[index];
   }
   gMissing.set = false;
@@ -197,7 +220,7 @@ FileReply OpenFile(const char* name, uint8_t accessCode) {
   const FileReply reply = Open(name, kAccess[code], win32::kOpenExisting);
   gMissing.set = false;
   if (reply.failed && reply.errorCode == 2) {  // file not found: a create of it may follow
-    uint16_t length = 0;
+    size_t length = 0;
     while (name[length] != 0 && length + 1 < kNameBytes) {
       gMissing.name[length] = name[length];
       ++length;
@@ -210,65 +233,36 @@ FileReply OpenFile(const char* name, uint8_t accessCode) {
 }
 
 FileReply CloseFile(uint16_t handle) {
-  const win32::Handle file = Lookup(handle);
-  if (file == nullptr) return DosFailure(kDosInvalidHandle);
-  gHandles[handle - kFirstHandle] = nullptr;  // the handle is gone whatever the close answers
-  Replacement& replacement = gReplacements[handle - kFirstHandle];
-  if (replacement.temporary[0] != 0) return CloseReplacement(replacement, file);
+  Slot* const slot = Lookup(handle);
+  if (slot == nullptr) return DosFailure(kDosInvalidHandle);
+  const win32::Handle file = slot->file;
+  slot->file = nullptr;  // the handle is gone whatever the close answers
+  if (slot->temporary[0] != 0) return CloseReplacement(*slot, file);
   if (!win32::CloseHandle(file)) return LastFailure();
   return Succeed(0);
 }
 
 FileReply ReadFile(uint16_t handle, uint8_t* buffer, uint16_t countBytes) {
-  const win32::Handle file = Lookup(handle);
-  if (file == nullptr) return DosFailure(kDosInvalidHandle);
-  uint32_t delivered = 0;
-  while (delivered < countBytes) {
-    win32::Dword got = 0;
-    if (!win32::ReadFile(file, buffer + delivered, countBytes - delivered, &got, nullptr)) return LastFailure();
-    if (got == 0) break;  // the end of the file
-    delivered += got;
-  }
-  return Succeed(delivered);
+  return Transfer(handle, buffer, countBytes, false);
 }
 
 FileReply WriteFile(uint16_t handle, const uint8_t* bytes, uint16_t countBytes) {
-  const win32::Handle file = Lookup(handle);
-  if (file == nullptr) return DosFailure(kDosInvalidHandle);
-  uint32_t written = 0;
-  while (written < countBytes) {
-    win32::Dword put = 0;
-    if (!win32::WriteFile(file, bytes + written, countBytes - written, &put, nullptr)) {
-      const uint32_t code = win32::GetLastError();
-      if (!IsDiskFull(code)) return Win32Failure(code);
-      written += put;  // a full disk: DOS answers with the count it wrote
-      break;
-    }
-    if (put == 0) break;
-    written += put;
-  }
-  return Succeed(written);
+  return Transfer(handle, const_cast<uint8_t*>(bytes), countBytes, true);
 }
 
 FileReply MoveFilePointer(uint16_t handle, uint8_t method, uint32_t distance) {
-  const win32::Handle file = Lookup(handle);
-  if (file == nullptr) return DosFailure(kDosInvalidHandle);
+  const Slot* const slot = Lookup(handle);
+  if (slot == nullptr) return DosFailure(kDosInvalidHandle);
   if (method > kMethodFromEnd) return DosFailure(kDosInvalidFunction);
-  // Method 0 takes the distance as unsigned, methods 1 and 2 as signed: the high
-  // half of the 64-bit distance is 0 or its sign.
-  const bool negative = method != kMethodFromStart && (distance & 0x80000000u) != 0;
-  int32_t high = negative ? -1 : 0;
-  win32::SetLastError(0);
-  const win32::Dword low = win32::SetFilePointer(file, static_cast<int32_t>(distance), &high, method);
-  if (low == win32::kInvalidSetFilePointer) {
-    const uint32_t code = win32::GetLastError();
-    if (code != 0) return Win32Failure(code);
-  }
+  // Method 0 takes the distance as unsigned, methods 1 and 2 as signed.
+  const int64_t move = method == kMethodFromStart ? int64_t{distance} : int64_t{static_cast<int32_t>(distance)};
+  int64_t position = 0;
+  if (!win32::SetFilePointerEx(slot->file, move, &position, method)) return LastFailure();
   // A position that 32 bits cannot hold is refused, as on the Linux host:
   // opening a channel moves to the end at once, so a file of 4 GiB or more is
   // refused at its open (access denied).
-  if (high != 0) return DosFailure(kDosAccessDenied);
-  return Succeed(low);
+  if (static_cast<uint64_t>(position) >> 32 != 0) return DosFailure(kDosAccessDenied);
+  return Succeed(static_cast<uint32_t>(position));
 }
 
 }  // namespace platform

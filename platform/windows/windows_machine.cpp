@@ -21,6 +21,8 @@
 #include "platform/common/display_transcript.h"
 #include "platform/common/fixed_machine.h"
 #include "platform/platform.h"
+#include "platform/windows/shared_file.h"
+#include "platform/windows/whole_write.h"
 #include "platform/windows/win32.h"
 
 namespace platform {
@@ -79,32 +81,20 @@ void SilenceErrorPrompts(bool silent) {
   gErrorModeSet = silent;
 }
 
-void Show(win32::Handle where, const Transcript& transcript) {
-  size_t written = 0;
-  while (written < transcript.lengthBytes) {
-    win32::Dword put = 0;
-    const size_t left = transcript.lengthBytes - written;
-    if (!win32::WriteFile(where, transcript.bytes + written, static_cast<win32::Dword>(left), &put, nullptr) ||
-        put == 0) {
-      break;
-    }
-    written += put;
-  }
-}
-
 void ShowTranscript() {
   const Transcript transcript = TakeTranscript();
   if (transcript.lengthBytes == 0) return;
-  const win32::Handle console = win32::CreateFileA("CONOUT$", win32::kGenericRead | win32::kGenericWrite,
-                                                   win32::kShareRead | win32::kShareWrite, nullptr,
-                                                   win32::kOpenExisting, 0, nullptr);
+  const win32::Handle console =
+      OpenShared("CONOUT$", win32::kGenericRead | win32::kGenericWrite, win32::kOpenExisting);
   if (console != win32::kInvalidHandle) {
-    Show(console, transcript);
+    WriteWhole(console, transcript.bytes, transcript.lengthBytes);
     win32::CloseHandle(console);
     return;
   }
   const win32::Handle standardError = win32::GetStdHandle(win32::kStandardError);
-  if (standardError != nullptr && standardError != win32::kInvalidHandle) Show(standardError, transcript);
+  if (standardError != nullptr && standardError != win32::kInvalidHandle) {
+    WriteWhole(standardError, transcript.bytes, transcript.lengthBytes);
+  }
 }
 
 }  // namespace

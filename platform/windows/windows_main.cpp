@@ -4,44 +4,43 @@
 // output (lines ended by CR LF, as the console expects) without touching any file, and otherwise hands
 // over to the program's own entry.
 #define HELLO_LINE_END "\r\n"
+#define HELLO_MANUAL_LINE "Manual: README.txt beside hello.exe" HELLO_LINE_END
 
 #include "greeting/main_sequence.h"
 #include "platform/common/program_help.h"
+#include "platform/windows/whole_write.h"
 #include "platform/windows/win32.h"
 
 namespace {
 
-constexpr char kManualLine[] = "Manual: README.txt beside hello.exe" HELLO_LINE_END;
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The one argument after the program's name, or nullptr when there are none
-// or more than one. The name is quoted or runs to the first blank.
+// Past the blanks at `text`.
+[[gnu::noinline]] const char* SkipBlanks(const char* text) {
+  while (IsBlank(*text)) ++text;
+  return text;
+}
+
+// Past the word at `text`: to its first blank or its end.
+[[gnu::noinline]] const char* SkipWord(const char* text) {
+  while (*text != '\0' && !IsBlank(*text)) ++text;
+  return text;
+}
+
+// The argument after the program's name (of no bytes when there is none), or
+// nullptr when there is more than one. The name is quoted or runs to the first
+// blank.
 const char* OnlyArgument(const char* line, size_t& lengthBytes) {
   if (*line == '"') {
     for (++line; *line != '\0' && *line != '"'; ++line) {}
     if (*line == '"') ++line;
   } else {
-    while (*line != '\0' && !IsBlank(*line)) ++line;
+    line = SkipWord(line);
   }
-  while (IsBlank(*line)) ++line;
-  const char* argument = line;
-  while (*line != '\0' && !IsBlank(*line)) ++line;
+  const char* const argument = SkipBlanks(line);
+  line = SkipWord(argument);
   lengthBytes = static_cast<size_t>(line - argument);
-  while (IsBlank(*line)) ++line;
-  return lengthBytes > 0 && *line == '\0' ? argument : nullptr;
-}
-
-bool WriteAll(win32::Handle output, const char* text) {
-  win32::Dword left = 0;
-  while (text[left] != '\0') ++left;
-  while (left > 0) {
-    win32::Dword written = 0;
-    if (!win32::WriteFile(output, text, left, &written, nullptr) || written == 0) return false;
-    text += written;
-    left -= written;
-  }
-  return true;
+  return *SkipBlanks(line) == '\0' ? argument : nullptr;
 }
 
 }  // namespace
@@ -52,10 +51,9 @@ extern "C" void WindowsProgramStart() {
   size_t lengthBytes = 0;
   if (const char* argument = OnlyArgument(win32::GetCommandLineA(), lengthBytes)) {
     if (const char* answer = platform::ProgramAnswer(argument, lengthBytes)) {
-      const win32::Handle output = win32::GetStdHandle(win32::kStandardOutput);
-      const bool written =
-          WriteAll(output, answer) && (answer != platform::kProgramHelp || WriteAll(output, kManualLine));
-      win32::ExitProcess(written ? 0 : 1);
+      size_t answerBytes = 0;
+      while (answer[answerBytes] != '\0') ++answerBytes;
+      win32::ExitProcess(platform::WriteWhole(win32::GetStdHandle(win32::kStandardOutput), answer, answerBytes) ? 0 : 1);
     }
   }
   ProgramEntry();

@@ -380,23 +380,55 @@ TEST(WindowsImage, ToolImportsOnlyWhatWindowsShips) {
   EXPECT_EQ(ImportedDlls(WineSuite::Originals().messageTool), (std::set<std::string>{"KERNEL32.dll", "msvcrt.dll"}));
 }
 
+// The first bytes of an image, as far as its headers reach, and the little-endian
+// words in them.
+struct ImageHeaders {
+  unsigned char bytes[4096] = {};
+  size_t length = 0;
+
+  explicit ImageHeaders(const fs::path& image) {
+    if (FILE* file = fopen(image.c_str(), "rb")) {
+      length = fread(bytes, 1, sizeof bytes, file);
+      fclose(file);
+    }
+  }
+  uint32_t Word(size_t at, size_t width) const {
+    uint32_t value = 0;
+    for (size_t index = 0; index < width && at + index < length; ++index) {
+      value |= uint32_t{bytes[at + index]} << (8 * index);
+    }
+    return value;
+  }
+  // Where the PE header ("PE\0\0") begins, or 0 when there is none.
+  size_t PeHeader() const {
+    if (length < 0x40) return 0;
+    const size_t at = Word(0x3C, 4);
+    return at + 24 + 72 <= length && Word(at, 4) == 0x00004550u ? at : 0;
+  }
+};
+
 // The same sources give the same bytes: neither image's header carries a time
 // of linking (its TimeDateStamp, 8 bytes into the PE header, is 0).
 TEST(WindowsImage, CarriesNoTimeOfLinking) {
   for (const fs::path& image : {WineSuite::Originals().helloExe, WineSuite::Originals().messageTool}) {
-    FILE* file = fopen(image.c_str(), "rb");
-    ASSERT_NE(file, nullptr) << image;
-    unsigned char bytes[4096] = {};
-    const size_t length = fread(bytes, 1, sizeof bytes, file);
-    fclose(file);
-    ASSERT_GE(length, 0x40u) << image;
-    const auto word = [&](size_t at) {
-      return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 | uint32_t{bytes[at + 3]} << 24;
-    };
-    const uint32_t header = word(0x3C);  // where the PE header begins
-    ASSERT_LE(header + 12, length) << image;
-    EXPECT_EQ(word(header), 0x00004550u) << image;  // "PE\0\0"
-    EXPECT_EQ(word(header + 8), 0u) << image;
+    const ImageHeaders headers(image);
+    const size_t header = headers.PeHeader();
+    ASSERT_NE(header, 0u) << image;
+    EXPECT_EQ(headers.Word(header + 8, 4), 0u) << image;
+  }
+}
+
+// hello.exe may be loaded at any address: the image asks for a dynamic base
+// (DllCharacteristics, 70 bytes into the optional header, bit 0x40) and its
+// relocations are not marked as stripped (Characteristics, 22 bytes into the PE
+// header, bit 1), whether or not it holds an address that needs a fixup.
+TEST(WindowsImage, LoadsAtAnyAddress) {
+  for (const fs::path& image : {WineSuite::Originals().helloExe, WineSuite::Originals().breakProbe}) {
+    const ImageHeaders headers(image);
+    const size_t header = headers.PeHeader();
+    ASSERT_NE(header, 0u) << image;
+    EXPECT_EQ(headers.Word(header + 22, 2) & 0x0001u, 0u) << image << ": relocations stripped";
+    EXPECT_NE(headers.Word(header + 24 + 70, 2) & 0x0040u, 0u) << image << ": no dynamic base";
   }
 }
 
