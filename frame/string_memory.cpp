@@ -3,7 +3,10 @@
 // use). Blocks start and end on multiples of 8 so that channels are aligned.
 // A release only marks its block free; the search for a block joins each run of
 // free blocks it passes into one, so the first block that fits is found in the
-// same place as if every release had joined its neighbours at once.
+// same place as if every release had joined its neighbours at once. In a
+// build made for speed the search starts at the first block that may be free
+// (every block before it is in use, so the first fit lies at it or after it);
+// the builds made for size, DOS and Windows, walk from the heap's start.
 #include "frame/string_memory.h"
 
 #include "frame/bytes.h"
@@ -21,6 +24,14 @@ constexpr uint32_t kInUse = 1;
 uint8_t* gBase = nullptr;
 uint32_t gSizeBytes = 0;
 
+#if defined(__OPTIMIZE_SIZE__)
+constexpr bool kKeepsFirstMaybeFree = false;
+#else
+constexpr bool kKeepsFirstMaybeFree = true;
+#endif
+// Every block between the heap's start and this one is in use.
+uint8_t* gFirstMaybeFree = nullptr;
+
 uint32_t ReadHeader(const uint8_t* at) {
   uint32_t header = 0;
   CopyBytes(&header, at, sizeof header);
@@ -31,6 +42,7 @@ void WriteHeader(uint8_t* at, uint32_t header) { CopyBytes(at, &header, sizeof h
 
 uint8_t* HeapStart() { return gBase + kHeapOffset; }
 uint8_t* HeapEnd() { return gBase + gSizeBytes; }
+uint8_t* SearchStart() { return kKeepsFirstMaybeFree ? gFirstMaybeFree : HeapStart(); }
 
 // Joins the free blocks that follow the free block at `at` to it; answers its
 // size then.
@@ -50,12 +62,14 @@ void InitialiseStringMemory(uint8_t* base, uint32_t sizeBytes) {
   gBase = base;
   gSizeBytes = sizeBytes < kStringMemoryLimitBytes ? sizeBytes : kStringMemoryLimitBytes;
   gSizeBytes &= ~(kAlignment - 1);  // block sizes stay multiples of 8; bit 0 marks use
+  if (kKeepsFirstMaybeFree) gFirstMaybeFree = base == nullptr ? nullptr : HeapStart();
 }
 
 void ResetStringMemory() {
   if (gBase == nullptr || gSizeBytes < kTextConstantBytes) return;
   CopyBytes(gBase, kTextConstantImage, kTextConstantBytes);
   if (gSizeBytes >= kHeapOffset + kHeaderBytes) WriteHeader(HeapStart(), gSizeBytes - kHeapOffset);
+  if (kKeepsFirstMaybeFree) gFirstMaybeFree = HeapStart();
 }
 
 const uint8_t* TextConstantArea() { return gBase; }
@@ -63,7 +77,8 @@ const uint8_t* TextConstantArea() { return gBase; }
 uint8_t* TryAllocate(uint32_t sizeBytes) {
   if (gBase == nullptr) return nullptr;
   const uint32_t wanted = (sizeBytes + kHeaderBytes + kAlignment - 1) & ~(kAlignment - 1);
-  for (uint8_t* at = HeapStart(); at + kHeaderBytes <= HeapEnd();) {
+  bool allInUse = true;  // so far, every block passed is in use
+  for (uint8_t* at = SearchStart(); at + kHeaderBytes <= HeapEnd();) {
     const uint32_t header = ReadHeader(at);
     uint32_t blockBytes = header & ~kInUse;
     if (blockBytes == 0) return nullptr;  // never happens with a sound header chain
@@ -72,15 +87,17 @@ uint8_t* TryAllocate(uint32_t sizeBytes) {
       if (blockBytes >= wanted) {
         const uint32_t rest = blockBytes - wanted;
         if (rest >= kHeaderBytes + kAlignment) {
-          WriteHeader(at, wanted | kInUse);
           WriteHeader(at + wanted, rest);
-        } else {
-          WriteHeader(at, blockBytes | kInUse);
+          blockBytes = wanted;
         }
+        WriteHeader(at, blockBytes | kInUse);
+        if (kKeepsFirstMaybeFree && allInUse) gFirstMaybeFree = at + blockBytes;
         return at + kHeaderBytes;
       }
+      allInUse = false;
     }
     at += blockBytes;
+    if (kKeepsFirstMaybeFree && allInUse) gFirstMaybeFree = at;
   }
   return nullptr;
 }
@@ -97,12 +114,13 @@ void Release(uint8_t* block) {
   // release touches only its own block.
   uint8_t* const header = block - kHeaderBytes;
   WriteHeader(header, ReadHeader(header) & ~kInUse);
+  if (kKeepsFirstMaybeFree && header < gFirstMaybeFree) gFirstMaybeFree = header;
 }
 
 uint32_t FreeStringMemoryBytes() {
   uint32_t largest = 0;
   if (gBase == nullptr) return 0;
-  for (uint8_t* at = HeapStart(); at + kHeaderBytes <= HeapEnd();) {
+  for (uint8_t* at = SearchStart(); at + kHeaderBytes <= HeapEnd();) {
     const uint32_t header = ReadHeader(at);
     uint32_t blockBytes = header & ~kInUse;
     if (blockBytes == 0) break;
