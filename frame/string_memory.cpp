@@ -9,6 +9,7 @@
 // the builds made for size, DOS and Windows, walk from the heap's start.
 #include "frame/string_memory.h"
 
+#include "frame/build_kind.h"
 #include "frame/bytes.h"
 
 #include "frame/error_numbers.h"
@@ -24,12 +25,8 @@ constexpr uint32_t kInUse = 1;
 uint8_t* gBase = nullptr;
 uint32_t gSizeBytes = 0;
 
-#if defined(__OPTIMIZE_SIZE__)
-constexpr bool kKeepsFirstMaybeFree = false;
-#else
-constexpr bool kKeepsFirstMaybeFree = true;
-#endif
-// Every block between the heap's start and this one is in use.
+// Every block between the heap's start and this one is in use (kept in a build
+// made for speed only).
 uint8_t* gFirstMaybeFree = nullptr;
 
 uint32_t ReadHeader(const uint8_t* at) {
@@ -42,7 +39,7 @@ void WriteHeader(uint8_t* at, uint32_t header) { CopyBytes(at, &header, sizeof h
 
 uint8_t* HeapStart() { return gBase + kHeapOffset; }
 uint8_t* HeapEnd() { return gBase + gSizeBytes; }
-uint8_t* SearchStart() { return kKeepsFirstMaybeFree ? gFirstMaybeFree : HeapStart(); }
+uint8_t* SearchStart() { return kBuiltForSpeed ? gFirstMaybeFree : HeapStart(); }
 
 // Joins the free blocks that follow the free block at `at` to it; answers its
 // size then.
@@ -62,14 +59,21 @@ void InitialiseStringMemory(uint8_t* base, uint32_t sizeBytes) {
   gBase = base;
   gSizeBytes = sizeBytes < kStringMemoryLimitBytes ? sizeBytes : kStringMemoryLimitBytes;
   gSizeBytes &= ~(kAlignment - 1);  // block sizes stay multiples of 8; bit 0 marks use
-  if (kKeepsFirstMaybeFree) gFirstMaybeFree = base == nullptr ? nullptr : HeapStart();
+  if (kBuiltForSpeed) gFirstMaybeFree = base == nullptr ? nullptr : HeapStart();
 }
 
 void ResetStringMemory() {
   if (gBase == nullptr || gSizeBytes < kTextConstantBytes) return;
-  CopyBytes(gBase, kTextConstantImage, kTextConstantBytes);
+  if (kBuiltForSpeed) {
+    // In words of 8 bytes, the last one overlapping the one before, which the
+    // compiler does not turn into a copy of one byte a step.
+    for (uint32_t at = 0; at + 8 < kTextConstantBytes; at += 8) CopyBytes(gBase + at, kTextConstantImage + at, 8);
+    CopyBytes(gBase + kTextConstantBytes - 8, kTextConstantImage + kTextConstantBytes - 8, 8);
+  } else {
+    CopyBytes(gBase, kTextConstantImage, kTextConstantBytes);
+  }
   if (gSizeBytes >= kHeapOffset + kHeaderBytes) WriteHeader(HeapStart(), gSizeBytes - kHeapOffset);
-  if (kKeepsFirstMaybeFree) gFirstMaybeFree = HeapStart();
+  if (kBuiltForSpeed) gFirstMaybeFree = HeapStart();
 }
 
 const uint8_t* TextConstantArea() { return gBase; }
@@ -91,13 +95,13 @@ uint8_t* TryAllocate(uint32_t sizeBytes) {
           blockBytes = wanted;
         }
         WriteHeader(at, blockBytes | kInUse);
-        if (kKeepsFirstMaybeFree && allInUse) gFirstMaybeFree = at + blockBytes;
+        if (kBuiltForSpeed && allInUse) gFirstMaybeFree = at + blockBytes;
         return at + kHeaderBytes;
       }
       allInUse = false;
     }
     at += blockBytes;
-    if (kKeepsFirstMaybeFree && allInUse) gFirstMaybeFree = at;
+    if (kBuiltForSpeed && allInUse) gFirstMaybeFree = at;
   }
   return nullptr;
 }
@@ -114,7 +118,7 @@ void Release(uint8_t* block) {
   // release touches only its own block.
   uint8_t* const header = block - kHeaderBytes;
   WriteHeader(header, ReadHeader(header) & ~kInUse);
-  if (kKeepsFirstMaybeFree && header < gFirstMaybeFree) gFirstMaybeFree = header;
+  if (kBuiltForSpeed && header < gFirstMaybeFree) gFirstMaybeFree = header;
 }
 
 uint32_t FreeStringMemoryBytes() {
