@@ -46,10 +46,13 @@ SettingPair LookUpSettings(const char* first, const char* second) {
   if (!kBuiltForSpeed) return SettingPair{LookUpSetting(first), LookUpSetting(second)};
   SettingPair settings;
   bool firstOpen = true, secondOpen = true;  // no entry has decided the name yet
+  // A bit for each name's first character, by its low six bits: an entry whose
+  // first character has neither bit differs from both names at once, as most do;
+  // the others are compared in full.
+  const uint64_t heads = (uint64_t{1} << (first[0] & 63)) | (uint64_t{1} << (second[0] & 63));
   uint16_t cursor = 0;
   while (const char* entry = platform::NextEnvironmentEntry(cursor)) {
-    const char head = entry[0];  // most entries differ from both names at once
-    if (head != first[0] && head != second[0]) [[likely]]
+    if (((heads >> (entry[0] & 63)) & 1) == 0) [[likely]]
       continue;
     if (firstOpen && Decides(entry, first, settings.first)) firstOpen = false;
     if (secondOpen && Decides(entry, second, settings.second)) secondOpen = false;

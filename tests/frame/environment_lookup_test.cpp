@@ -85,7 +85,8 @@ TEST_F(EnvironmentLookupTest, FirstEntryNamedExactlyDecidesByTheCharacterAfterEq
 // Both names looked up together: every case for "87" beside every case for
 // "CGASNOWCHK", the entries of one before the other's, after them and taking
 // turns; each name's answer is the one it has alone. Entries that begin like
-// the other name ("8", "C") are among them.
+// the other name ("8", "C") or with a character that differs from a name's
+// first only in its two top bits are among them.
 TEST_F(EnvironmentLookupTest, TwoNamesTogetherAnswerAsEachAlone) {
   const LookupCase cases[] = {
       {{"@=Y"}, Setting::Yes},
@@ -95,6 +96,7 @@ TEST_F(EnvironmentLookupTest, TwoNamesTogetherAnswerAsEachAlone) {
       {{"@=NO", "@=Y"}, Setting::Missing},
       {{"@0=F", "X@=F", "@=Y"}, Setting::Yes},
       {{"8=Y", "C=Y", "87C=Y", "CGA=Y", "@=F", "@=Y"}, Setting::No},
+      {{"x7=Y", "xGASNOWCHK=Y", "\x83GASNOWCHK=Y", "@=Y"}, Setting::Yes},  // first characters alike in their low bits
   };
   enum class Order { CoprocessorFirst, SnowFirst, TakingTurns };
   for (const LookupCase& coprocessor : cases) {
