@@ -28,6 +28,26 @@ bool Decides(const char* entry, const char* name, Setting& setting) {
   return true;
 }
 
+// Both names in one pass, each entry's first character against a bit for each
+// name's; a function of its own, so that a profile shows what the lookup costs.
+[[gnu::noinline]] SettingPair LookUpSettingsInOnePass(const char* first, const char* second) {
+  SettingPair settings;
+  bool firstOpen = true, secondOpen = true;  // no entry has decided the name yet
+  // A bit for each name's first character, by its low six bits: an entry whose
+  // first character has neither bit differs from both names at once, as most do;
+  // the others are compared in full.
+  const uint64_t heads = (uint64_t{1} << (first[0] & 63)) | (uint64_t{1} << (second[0] & 63));
+  uint16_t cursor = 0;
+  while (const char* entry = platform::NextEnvironmentEntry(cursor)) {
+    if (((heads >> (entry[0] & 63)) & 1) == 0) [[likely]]
+      continue;
+    if (firstOpen && Decides(entry, first, settings.first)) firstOpen = false;
+    if (secondOpen && Decides(entry, second, settings.second)) secondOpen = false;
+    if (!firstOpen && !secondOpen) break;
+  }
+  return settings;
+}
+
 }  // namespace
 
 Setting LookUpSetting(const char* name) {
@@ -44,19 +64,5 @@ Setting LookUpSetting(const char* name) {
 SettingPair LookUpSettings(const char* first, const char* second) {
   // The builds made for size take the block twice, with the shorter code.
   if (!kBuiltForSpeed) return SettingPair{LookUpSetting(first), LookUpSetting(second)};
-  SettingPair settings;
-  bool firstOpen = true, secondOpen = true;  // no entry has decided the name yet
-  // A bit for each name's first character, by its low six bits: an entry whose
-  // first character has neither bit differs from both names at once, as most do;
-  // the others are compared in full.
-  const uint64_t heads = (uint64_t{1} << (first[0] & 63)) | (uint64_t{1} << (second[0] & 63));
-  uint16_t cursor = 0;
-  while (const char* entry = platform::NextEnvironmentEntry(cursor)) {
-    if (((heads >> (entry[0] & 63)) & 1) == 0) [[likely]]
-      continue;
-    if (firstOpen && Decides(entry, first, settings.first)) firstOpen = false;
-    if (secondOpen && Decides(entry, second, settings.second)) secondOpen = false;
-    if (!firstOpen && !secondOpen) break;
-  }
-  return settings;
+  return LookUpSettingsInOnePass(first, second);
 }
