@@ -1,6 +1,7 @@
 // OpenChannel, FindChannel, CloseChannel and CloseAllChannels.
 #include "channels/channel_table.h"
 
+#include "frame/build_kind.h"
 #include "frame/bytes.h"
 
 #include "channels/file_service.h"
@@ -113,6 +114,30 @@ uint16_t PlaceFilePointer(Channel* channel) {
   return 0;
 }
 
+// Lays `count` bytes (at most kLongestNameBytes) of `from` into `to`, a buffer of
+// kLongestNameBytes + 1 bytes, upper case. A build made for speed copies them
+// and upper-cases eight bytes a step: a byte whose low seven bits lie from 'a'
+// to 'z' and whose top bit is clear loses its 0x20. The word that holds the
+// last bytes is zeroed first, so that every byte looked at has a value.
+void CopyUpperCase(char* to, const uint8_t* from, uint16_t count) {
+  if (!kBuiltForSpeed) {
+    for (uint16_t index = 0; index < count; ++index) to[index] = static_cast<char>(AsciiUpperCase(from[index]));
+    return;
+  }
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  FillBytes(to + (count & ~7u), 0, 8);
+  CopyBytes(to, from, count);
+  for (uint16_t at = 0; at < count; at += 8) {
+    uint64_t word = 0;
+    CopyBytes(&word, to + at, 8);
+    const uint64_t low = word & (0x7F * kOnes);
+    const uint64_t fromA = low + (0x80 - 'a') * kOnes;      // top bit set where the low bits are 'a' or above
+    const uint64_t pastZ = low + (0x80 - 'z' - 1) * kOnes;  // top bit set where they are above 'z'
+    word ^= (fromA & ~pastZ & ~word & (0x80 * kOnes)) >> 2;
+    CopyBytes(to + at, &word, 8);
+  }
+}
+
 }  // namespace
 
 void OpenChannel(const Text& modeText, int16_t number, const Text& name, int16_t recordLength) {
@@ -123,7 +148,7 @@ void OpenChannel(const Text& modeText, int16_t number, const Text& name, int16_t
   // 2. Name: its first 255 characters, upper case, ended with a zero byte.
   char dosName[kLongestNameBytes + 1];
   const uint16_t nameLength = name.length < kLongestNameBytes ? name.length : kLongestNameBytes;
-  for (uint16_t index = 0; index < nameLength; ++index) dosName[index] = static_cast<char>(AsciiUpperCase(name.bytes[index]));
+  CopyUpperCase(dosName, name.bytes, nameLength);
   dosName[nameLength] = 0;
   if (nameLength == 0) RaiseError(kErrorBadFileName);
 

@@ -13,3 +13,10 @@ enum class Setting : uint8_t { Missing, Yes, No };
 // `name` has at most kEnvironmentHeadBytes - 2 characters (platform/platform.h),
 // so that the characters looked at lie within what the platform hands over.
 Setting LookUpSetting(const char* name);
+// Looks up two names, in one pass over the block where the build is made for
+// speed: each answer is what LookUpSetting gives for its name.
+struct SettingPair {
+  Setting first = Setting::Missing;
+  Setting second = Setting::Missing;
+};
+SettingPair LookUpSettings(const char* first, const char* second);

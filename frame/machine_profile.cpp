@@ -51,8 +51,9 @@ bool HasPaletteRegisters(DisplayAdapter adapter) {
 
 void BuildMachineProfile() {
   gProfile.dosVersion = platform::GetDosVersion();
-  const Setting coprocessorSetting = LookUpSetting("87");
-  const Setting snowSetting = LookUpSetting("CGASNOWCHK");
+  const SettingPair settings = LookUpSettings("87", "CGASNOWCHK");
+  const Setting coprocessorSetting = settings.first;
+  const Setting snowSetting = settings.second;
   gProfile.processorClass = platform::ProbeProcessorClass();
   gProfile.coprocessorPresent = DecideCoprocessor(coprocessorSetting, gProfile.processorClass);
   gProfile.baseControlBits = 0;

@@ -70,6 +70,12 @@ Extended Round(bool negative, Wide value, int32_t exponent, bool sticky) {
 }
 
 Wide MultiplyWide(uint64_t a, uint64_t b) {
+#if defined(__SIZEOF_INT128__) && !defined(__OPTIMIZE_SIZE__)
+  // A 64-bit machine, in a build made for speed, multiplies the two at once.
+  __extension__ typedef unsigned __int128 Product;
+  const Product whole = static_cast<Product>(a) * b;
+  return Wide{static_cast<uint64_t>(whole >> 64), static_cast<uint64_t>(whole)};
+#else
   const uint64_t aLow = a & 0xFFFFFFFFu, aHigh = a >> 32;
   const uint64_t bLow = b & 0xFFFFFFFFu, bHigh = b >> 32;
   const uint64_t lowLow = aLow * bLow;
@@ -81,6 +87,7 @@ Wide MultiplyWide(uint64_t a, uint64_t b) {
   product.low = (middle << 32) | (lowLow & 0xFFFFFFFFu);
   product.high = highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32);
   return product;
+#endif
 }
 
 // significand / 2^dropped for a `dropped` of at least 1, rounded to nearest,

@@ -66,10 +66,28 @@ TEST_F(ChannelTableTest, OpenChannelRaisesTheErrorOfItsFirstFailingStep) {
   EXPECT_TRUE(FileExists(std::string(255, 'A')));
 }
 
+// Only the letters a to z change, whatever the name's length (names of one
+// byte up to the longest, across every run of eight bytes) and whatever
+// characters stand beside them.
 TEST_F(ChannelTableTest, NamesAreUpperCasedForDos) {
-  RunInRun([] { OpenChannel(TextOf("R"), 2, TextOf("message"), 80); });
-  ASSERT_FALSE(sim::Pc().requests.empty());
-  EXPECT_EQ(sim::Pc().requests.front().name, "MESSAGE");
+  std::string everyByte;  // 1 to 255: the longest name
+  for (int byte = 1; byte < 256; ++byte) everyByte.push_back(static_cast<char>(byte));
+  const auto upper = [](std::string name) {
+    for (char& c : name) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return name;
+  };
+  const std::string names[] = {
+      "message", "hello.bb", "x", "aaaaaaaaa", "abcdefghijklmnopqrstuvwxyz", "`az{@AZ[", "\xE1\xFA\xC1\xDA\x81" "a.b",
+      "MiXeD.CaSe", everyByte,
+  };
+  for (const std::string& name : names) {
+    sim::ResetPc();
+    RunInRun([&name] { OpenChannel(TextOf("R"), 2, TextOf(name), 80); });
+    ASSERT_FALSE(sim::Pc().requests.empty()) << name;
+    EXPECT_EQ(sim::Pc().requests.front().name, upper(name)) << name;
+  }
 }
 
 TEST_F(ChannelTableTest, RecordModeCreatesAMissingFileThatStaysEmpty) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/console_writer.h"
@@ -77,6 +78,50 @@ TEST_F(EnvironmentLookupTest, FirstEntryNamedExactlyDecidesByTheCharacterAfterEq
       }
       sim::SetEnvironment(entries);
       EXPECT_STREQ(SettingName(LookUpSetting(name)), SettingName(c.expected)) << name << " in " << shown;
+    }
+  }
+}
+
+// Both names looked up together: every case for "87" beside every case for
+// "CGASNOWCHK", the entries of one before the other's, after them and taking
+// turns; each name's answer is the one it has alone. Entries that begin like
+// the other name ("8", "C") or with a character that differs from a name's
+// first only in its two top bits are among them.
+TEST_F(EnvironmentLookupTest, TwoNamesTogetherAnswerAsEachAlone) {
+  const LookupCase cases[] = {
+      {{"@=Y"}, Setting::Yes},
+      {{"@ f"}, Setting::No},
+      {{"@"}, Setting::Missing},
+      {{}, Setting::Missing},
+      {{"@=NO", "@=Y"}, Setting::Missing},
+      {{"@0=F", "X@=F", "@=Y"}, Setting::Yes},
+      {{"8=Y", "C=Y", "87C=Y", "CGA=Y", "@=F", "@=Y"}, Setting::No},
+      {{"x7=Y", "xGASNOWCHK=Y", "\x83GASNOWCHK=Y", "@=Y"}, Setting::Yes},  // first characters alike in their low bits
+  };
+  enum class Order { CoprocessorFirst, SnowFirst, TakingTurns };
+  for (const LookupCase& coprocessor : cases) {
+    for (const LookupCase& snow : cases) {
+      for (const Order order : {Order::CoprocessorFirst, Order::SnowFirst, Order::TakingTurns}) {
+        std::vector<std::string> a, b, entries;
+        for (const std::string& pattern : coprocessor.entries) a.push_back(Substitute(pattern, "87"));
+        for (const std::string& pattern : snow.entries) b.push_back(Substitute(pattern, "CGASNOWCHK"));
+        if (order == Order::SnowFirst) std::swap(a, b);
+        if (order == Order::TakingTurns) {
+          for (size_t at = 0; at < a.size() || at < b.size(); ++at) {
+            if (at < a.size()) entries.push_back(a[at]);
+            if (at < b.size()) entries.push_back(b[at]);
+          }
+        } else {
+          entries = a;
+          entries.insert(entries.end(), b.begin(), b.end());
+        }
+        std::string shown;
+        for (const std::string& entry : entries) shown += "[" + entry + "]";
+        sim::SetEnvironment(entries);
+        const SettingPair settings = LookUpSettings("87", "CGASNOWCHK");
+        EXPECT_STREQ(SettingName(settings.first), SettingName(coprocessor.expected)) << "87 in " << shown;
+        EXPECT_STREQ(SettingName(settings.second), SettingName(snow.expected)) << "CGASNOWCHK in " << shown;
+      }
     }
   }
 }

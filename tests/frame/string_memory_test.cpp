@@ -109,6 +109,47 @@ TEST_F(StringMemoryTest, ARequestFitsIntoARunOfFreeNeighbours) {
   }
 }
 
+// Blocks of 100, 200 and 50 bytes, some given back, then a series of requests
+// and releases: each request lands in the first free block that fits, however
+// many requests and releases came between. Places are offsets from the first
+// block; the blocks take 112, 208 and 64 bytes with their headers, and the
+// free rest begins at 384.
+TEST_F(StringMemoryTest, EachRequestTakesTheFirstFreeBlockThatFits) {
+  struct Step {
+    int release;       // the block given back, or -1 for a request
+    uint32_t request;  // bytes asked for
+    long expected;     // where the request lands
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"a request passes over a free block too small, the next one fits in it",
+       {{1, 0, 0}, {-1, 300, 384}, {-1, 150, 112}}},
+      {"a block given back below the last request is found again",
+       {{1, 0, 0}, {-1, 300, 384}, {0, 0, 0}, {-1, 100, 0}, {-1, 150, 112}}},
+      {"small requests fill a free block from its start, then move on",
+       {{0, 0, 0}, {2, 0, 0}, {-1, 40, 0}, {-1, 40, 48}, {-1, 40, 320}, {-1, 8, 96}}},
+      {"with nothing given back, requests go one after another into the rest",
+       {{-1, 1, 384}, {-1, 1, 400}, {-1, 30, 416}}},
+  };
+  for (const Case& c : cases) {
+    ResetStringMemory();
+    uint8_t* blocks[] = {TryAllocate(100), TryAllocate(200), TryAllocate(50)};
+    for (size_t index = 0; index < c.steps.size(); ++index) {
+      const Step& step = c.steps[index];
+      if (step.release >= 0) {
+        Release(blocks[step.release]);
+        continue;
+      }
+      uint8_t* const block = TryAllocate(step.request);
+      ASSERT_NE(block, nullptr) << c.what << ", step " << index;
+      EXPECT_EQ(block - blocks[0], step.expected) << c.what << ", step " << index;
+    }
+  }
+}
+
 TEST_F(StringMemoryTest, ARunGetsAFreshPool) {
   const uint32_t whole = FreeStringMemoryBytes();
   ASSERT_NE(TryAllocate(500), nullptr);
