@@ -124,16 +124,12 @@ void CopyUpperCase(char* to, const uint8_t* from, uint16_t count) {
     for (uint16_t index = 0; index < count; ++index) to[index] = static_cast<char>(AsciiUpperCase(from[index]));
     return;
   }
-  constexpr uint64_t kOnes = 0x0101010101010101u;
   FillBytes(to + (count & ~7u), 0, 8);
   CopyBytes(to, from, count);
   for (uint16_t at = 0; at < count; at += 8) {
     uint64_t word = 0;
     CopyBytes(&word, to + at, 8);
-    const uint64_t low = word & (0x7F * kOnes);
-    const uint64_t fromA = low + (0x80 - 'a') * kOnes;      // top bit set where the low bits are 'a' or above
-    const uint64_t pastZ = low + (0x80 - 'z' - 1) * kOnes;  // top bit set where they are above 'z'
-    word ^= (fromA & ~pastZ & ~word & (0x80 * kOnes)) >> 2;
+    word ^= LetterCaseBits(word, 'a', 'z');
     CopyBytes(to + at, &word, 8);
   }
 }

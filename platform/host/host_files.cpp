@@ -36,6 +36,7 @@
 
 #include "frame/handlers.h"
 #include "platform/common/display_transcript.h"
+#include "frame/bytes.h"
 #include "platform/host/host_bound_calls.h"
 #include "platform/host/host_signals.h"
 #include "platform/platform.h"
@@ -154,9 +155,22 @@ struct HostPath {
     length += partLength;
     text[length] = 0;
   }
+  // Eight bytes a step where the path has room for the word that holds the
+  // last ones: the bytes past the part are put right by its ending zero, or
+  // are past it.
   void ReplaceLastPartLowered(const char* part, size_t partLength) {
     length = partStart;
-    for (size_t index = 0; index < partLength; ++index) text[length + index] = LowerCase(part[index]);
+    if (length + partLength + 8 <= kPathBytes) {
+      memcpy(text + length, part, partLength);
+      for (size_t at = 0; at < partLength; at += 8) {
+        uint64_t word = 0;
+        memcpy(&word, text + length + at, 8);
+        word |= LetterCaseBits(word, 'A', 'Z');
+        memcpy(text + length + at, &word, 8);
+      }
+    } else {
+      for (size_t index = 0; index < partLength; ++index) text[length + index] = LowerCase(part[index]);
+    }
     length += partLength;
     text[length] = 0;
   }
@@ -377,11 +391,12 @@ constexpr int kReplacementSlots = 2;
 Replacement gReplacements[kReplacementSlots];
 int gReplacementsOpen = 0;
 
+// A free slot's descriptor, -1, is never a handle.
 Replacement* FindReplacement(uint16_t handle) {
+  static_assert(kReplacementSlots == 2);
   if (gReplacementsOpen == 0) return nullptr;
-  for (Replacement& replacement : gReplacements) {
-    if (replacement.descriptor >= 0 && replacement.descriptor == handle) return &replacement;
-  }
+  if (gReplacements[0].descriptor == handle) return &gReplacements[0];
+  if (gReplacements[1].descriptor == handle) return &gReplacements[1];
   return nullptr;
 }
 
@@ -606,14 +621,12 @@ FileReply WriteFile(uint16_t handle, const uint8_t* bytes, uint16_t countBytes) 
 }
 
 FileReply MoveFilePointer(uint16_t handle, uint8_t method, uint32_t distance) {
-  off_t offset = 0;
-  int whence = SEEK_SET;
-  switch (method) {
-    case 0: offset = static_cast<off_t>(distance); whence = SEEK_SET; break;
-    case 1: offset = static_cast<int32_t>(distance); whence = SEEK_CUR; break;
-    case 2: offset = static_cast<int32_t>(distance); whence = SEEK_END; break;
-    default: return FailWithCode(kDosInvalidFunction);
-  }
+  // DOS's methods are the host's origins in the same order: from the start
+  // (the distance unsigned), from the current position or from the end (signed).
+  static_assert(SEEK_SET == 0 && SEEK_CUR == 1 && SEEK_END == 2);
+  if (method > 2) return FailWithCode(kDosInvalidFunction);
+  const int whence = method;
+  const off_t offset = method == 0 ? static_cast<off_t>(distance) : static_cast<off_t>(static_cast<int32_t>(distance));
   // A file made whole is new and empty until its first write: a move by 0 puts
   // its pointer where it is, at 0, and needs no call.
   const Replacement* replacement = FindReplacement(handle);

@@ -217,6 +217,29 @@ TEST_F(HostFilesTest, CreatedFilesGetLowerCaseNamesAndExistingOnesAreEmptied) {
   EXPECT_EQ(fs::file_size("HELLO.BB"), 0u);
 }
 
+// Only A to Z are lowered: the bytes beside them ('@', '[', '`', '{') and
+// bytes of 0x80 and above whose low bits would be a letter keep their values,
+// whatever the name's length and wherever a letter lies in it.
+TEST_F(HostFilesTest, CreatedNamesLowerOnlyTheLettersAToZ) {
+  const struct {
+    std::string given, made;
+  } cases[] = {
+      {"A", "a"},
+      {"Z@[`{", "z@[`{"},
+      {"@AZ[\xC1\xDA.BB", "@az[\xC1\xDA.bb"},
+      {"ABCDEFGH", "abcdefgh"},
+      {"ABCDEFGHI", "abcdefghi"},
+      {"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ", "0123456789abcdefghijklmnopqrstuvwxyz"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove(entry.path());
+    const platform::FileReply reply = platform::CreateFile(c.given.c_str(), 0);
+    ASSERT_FALSE(reply.failed) << c.given;
+    platform::CloseFile(static_cast<uint16_t>(reply.value));
+    EXPECT_EQ(Names(), c.made + " ") << c.given;
+  }
+}
+
 TEST_F(HostFilesTest, AWriteTheDiskCannotTakeIsAShortWrite) {
   // A file-size limit of 2 bytes takes the first two; the process is not ended
   // by SIGXFSZ.
