@@ -281,6 +281,24 @@ def dos_run(case: Case, programs: dict, directory: str) -> tuple[dict, bytes, st
     return report, screen, ""
 
 
+def folder_for_work() -> str:
+    """The folder the cases are made in: the temporary folder, unless root
+    runs the suite and some folder above it may not be searched by others (a
+    temporary folder inside a home folder of mode 0700), since the read-only
+    cases run as nobody; then /tmp."""
+    folder = tempfile.gettempdir()
+    if os.geteuid() != 0:
+        return folder
+    path = os.path.abspath(folder)
+    while True:
+        if not os.stat(path).st_mode & 0o001:
+            return "/tmp"
+        parent = os.path.dirname(path)
+        if parent == path:
+            return folder
+        path = parent
+
+
 def check(case: Case, programs: dict, host: str, work: str) -> list[str]:
     directory = os.path.join(work, "".join(c if c.isalnum() else "-" for c in case.name))
     os.makedirs(directory)
@@ -367,7 +385,7 @@ def main() -> int:
             print(f"{program} is missing")
             return 2
 
-    work = tempfile.mkdtemp(prefix="hello-dos-")
+    work = tempfile.mkdtemp(prefix="hello-dos-", dir=folder_for_work())
     os.chmod(work, 0o755)
     try:
         with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:

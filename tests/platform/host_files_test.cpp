@@ -136,13 +136,19 @@ TEST_F(HostFilesTest, LinksToMissingTargetsAreFileOrPathNotFound) {
   fs::create_directory("closed");
   Put("plain", "x");
   const std::string absolute = (directory_ / "folder" / "target").string();
+  // An absolute target is reached through the folders above the test's own,
+  // which the user the child runs as may not search (a checkout in a home
+  // folder of mode 0700, tested by root, whose child runs as nobody): then
+  // its directory may not be searched either.
+  const uint16_t absoluteNumber = static_cast<uint16_t>(
+      InChild([&absolute] { return access(fs::path(absolute).parent_path().c_str(), X_OK) == 0 ? 53 : 75; }));
   const struct {
     const char* link;
     std::string target;
     uint16_t number;
   } cases[] = {
       {"same", "target", 53},          {"folder", "folder/target", 53}, {"closed", "closed/target", 75},
-      {"absolute", absolute, 53},      {"root", "/hello-missing-target", 53},
+      {"absolute", absolute, absoluteNumber}, {"root", "/hello-missing-target", 53},
       {"missing", "nodir/target", 76}, {"file", "plain/target", 76},    {"deeper", "folder/nodir/target", 76},
   };
   for (const auto& c : cases) fs::create_symlink(c.target, std::string("link-") + c.link);
