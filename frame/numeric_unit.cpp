@@ -7,6 +7,7 @@
 // a 64-bit machine in a build made for speed (two 64-bit divisions).
 #include "frame/numeric_unit.h"
 
+#include "frame/build_kind.h"
 #include "frame/bytes.h"
 
 #include "frame/handlers.h"
@@ -70,7 +71,7 @@ Extended Round(bool negative, Wide value, int32_t exponent, bool sticky) {
 }
 
 Wide MultiplyWide(uint64_t a, uint64_t b) {
-#if defined(__SIZEOF_INT128__) && !defined(__OPTIMIZE_SIZE__)
+#if HELLO_WIDE_ARITHMETIC
   // A 64-bit machine, in a build made for speed, multiplies the two at once.
   __extension__ typedef unsigned __int128 Product;
   const Product whole = static_cast<Product>(a) * b;
@@ -215,7 +216,7 @@ Extended Add(const Extended& a, const Extended& b) {
   return Round(large.negative, sum, exponent, sticky);
 }
 
-#if defined(__SIZEOF_INT128__) && !defined(__OPTIMIZE_SIZE__)
+#if HELLO_WIDE_ARITHMETIC
 namespace {
 // high:low / divisor, for a divisor with bit 63 set and high below it, so that
 // the quotient fits 64 bits: two quotient digits of 32 bits, each guessed from
@@ -250,7 +251,7 @@ Extended Divide(const Extended& dividend, const Extended& divisor) {
     return Extended{};
   }
   if (dividend.significand == 0) return Extended{};
-#if defined(__SIZEOF_INT128__) && !defined(__OPTIMIZE_SIZE__)
+#if HELLO_WIDE_ARITHMETIC
   // A 64-bit machine in a build made for speed, not size: the first 64 of the
   // 66 quotient bits come from dividend x 2^63 at once (two digits of 32 bits),
   // the last two and the remainder from the rounds of the long division below,
