@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -189,21 +188,22 @@ TEST(AddToMissingFile, RefusedTextMakesNoFile) {
 }
 
 // Two series of adds at once, one record each: every record stays, whole.
+// The runs of the two series are started in pairs, so each add of one series
+// overlaps the other's.
 TEST(AddAtOnce, KeepsEveryRecord) {
   constexpr int kAddsEach = 60;
   const e2e::TempDirectory directory;
-  const auto series = [&](char letter, int& failures) {
-    for (int index = 0; index < kAddsEach; ++index) {
-      const ToolResult result = RunTool(directory.path(), {"add", "message", letter + std::to_string(index)});
-      if (result.exitCode != 0) ++failures;
+  int failures = 0;
+  for (int index = 0; index < kAddsEach; ++index) {
+    std::vector<StartedTool> pair;
+    for (const char letter : {'a', 'b'}) {
+      pair.push_back(StartTool(directory.path(), {"add", "message", letter + std::to_string(index)}));
     }
-  };
-  int failuresA = 0;
-  int failuresB = 0;
-  std::thread other(series, 'b', std::ref(failuresB));
-  series('a', failuresA);
-  other.join();
-  EXPECT_EQ(failuresA + failuresB, 0);
+    for (StartedTool& run : pair) {
+      if (FinishTool(run).exitCode != 0) ++failures;
+    }
+  }
+  EXPECT_EQ(failures, 0);
   const std::string contents = e2e::ReadFile(directory / "message");
   ASSERT_EQ(contents.size(), 2u * kAddsEach * 80);
   std::set<std::string> records;
@@ -223,12 +223,11 @@ TEST(AddAtOnce, WaitsForTheLockOfAnother) {
   const int other = open((directory / "message").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX), 0);
-  ToolResult result;
-  std::thread add([&] { result = RunTool(directory.path(), {"add", "message", "two"}); });
+  StartedTool add = StartTool(directory.path(), {"add", "message", "two"});
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(e2e::ReadFile(directory / "message"), Record("one"));
   close(other);
-  add.join();
+  const ToolResult result = FinishTool(add);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(e2e::ReadFile(directory / "message"), Record("one") + Record("two"));
 }

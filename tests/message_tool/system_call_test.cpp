@@ -8,12 +8,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/program_run.h"
@@ -81,24 +82,30 @@ TEST_P(SystemCall, FailsCleanly) {
 INSTANTIATE_TEST_SUITE_P(Cases, SystemCall, ::testing::ValuesIn(kFaultCases),
                          [](const auto& test) { return test.param.name; });
 
-// Runs the tool on a named pipe in a fresh folder, `contents` written into it.
+// Runs the tool on a named pipe in a fresh folder, `contents` written into it
+// by a writer process of its own, started after the tool (see StartedTool).
 ToolResult RunOnPipe(const std::vector<std::string>& arguments, const std::string& contents) {
   const e2e::TempDirectory directory;
   const std::string pipe = (directory / "pipe").string();
   if (mkfifo(pipe.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
-  // The tool may close its end before all is written (pick and odds refuse a
-  // pipe at once): the writer then gets EPIPE, never the signal.
-  signal(SIGPIPE, SIG_IGN);
-  std::thread writer([&] {
+  StartedTool tool = StartTool(directory.path(), arguments);
+  const pid_t writer = fork();
+  if (writer < 0) throw std::runtime_error("fork");
+  if (writer == 0) {
+    // The tool may close its end before all is written (pick and odds refuse a
+    // pipe at once): the writer then gets EPIPE, never the signal.
+    signal(SIGPIPE, SIG_IGN);
     const int end = open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
-    if (end < 0) return;
-    if (write(end, contents.data(), contents.size()) < 0) {
+    if (end >= 0 && write(end, contents.data(), contents.size()) < 0) {
       // the reader is gone: what it read is what counts
     }
-    close(end);
-  });
-  const ToolResult result = RunTool(directory.path(), arguments);
-  writer.join();
+    _exit(0);
+  }
+  const ToolResult result = FinishTool(tool);
+  // A writer still waiting for a reader has nothing left to give.
+  kill(writer, SIGKILL);
+  while (waitpid(writer, nullptr, 0) < 0 && errno == EINTR) {
+  }
   return result;
 }
 

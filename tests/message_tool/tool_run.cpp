@@ -1,12 +1,14 @@
 #include "tests/message_tool/tool_run.h"
 
+#include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
-
-#include "tests/e2e/program_run.h"
 
 #ifndef HELLO_MESSAGE_PROGRAM
 #error "HELLO_MESSAGE_PROGRAM must name the built tool"
@@ -15,13 +17,14 @@
 namespace message_tool_test {
 namespace fs = std::filesystem;
 
-ToolResult RunTool(const fs::path& directory, const std::vector<std::string>& arguments, const std::string& input,
-                   const std::vector<std::string>& environment) {
+StartedTool StartTool(const fs::path& directory, const std::vector<std::string>& arguments, const std::string& input,
+                      const std::vector<std::string>& environment) {
   // Standard input and both outputs go through files, so no pipe can fill up.
-  const e2e::TempDirectory streams;
-  const fs::path in = streams / "in";
-  const fs::path out = streams / "out";
-  const fs::path err = streams / "err";
+  StartedTool run;
+  run.streams = std::make_unique<e2e::TempDirectory>();
+  const fs::path in = *run.streams / "in";
+  const fs::path out = *run.streams / "out";
+  const fs::path err = *run.streams / "err";
   e2e::WriteFile(in, input);
 
   // A library to preload goes to the tool, through the emulator where there is one.
@@ -58,13 +61,42 @@ ToolResult RunTool(const fs::path& directory, const std::vector<std::string>& ar
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
+  run.pid = child;
+  return run;
+}
+
+StartedTool::~StartedTool() {
+  if (pid <= 0) return;
+  kill(pid, SIGKILL);
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
+}
+
+ToolResult FinishTool(StartedTool& run, double seconds) {
+  // Looked at again after half a millisecond, then after twice as long each
+  // time up to 10 ms: a quick run is seen at once, a slow one costs no spin.
+  timespec pause{0, 500'000};
+  double waited = 0;
+  bool killed = false;
+  int status = 0;
+  for (;;) {
+    const pid_t ended = waitpid(run.pid, &status, WNOHANG);
+    if (ended == run.pid) break;
+    if (ended < 0 && errno != EINTR) throw std::runtime_error("waitpid");
+    if (!killed && waited >= seconds) {
+      kill(run.pid, SIGKILL);
+      killed = true;
+    }
+    nanosleep(&pause, nullptr);
+    waited += static_cast<double>(pause.tv_nsec) / 1e9;
+    pause.tv_nsec = std::min(pause.tv_nsec * 2, 10'000'000L);
+  }
+  run.pid = -1;
   ToolResult result;
-  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  result.out = e2e::ReadFile(out);
-  result.err = e2e::ReadFile(err);
+  if (WIFEXITED(status) && !killed) result.exitCode = WEXITSTATUS(status);
+  result.out = e2e::ReadFile(*run.streams / "out");
+  result.err = e2e::ReadFile(*run.streams / "err");
+  run.streams.reset();
   return result;
 }
 

@@ -2,9 +2,15 @@
 // its output and exit status captured.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "tests/e2e/program_run.h"
 
 namespace message_tool_test {
 
@@ -14,8 +20,32 @@ struct ToolResult {
   std::string err;
 };
 
+// A run of the tool that has started and has not yet been waited for. Runs
+// that overlap are started one after another from this one thread: a test
+// process that forks while another of its threads runs may start a child
+// holding a lock that thread held (the allocator's, or an emulator's).
+struct StartedTool {
+  StartedTool() = default;
+  StartedTool(StartedTool&& other) noexcept : pid(other.pid), streams(std::move(other.streams)) { other.pid = -1; }
+  StartedTool& operator=(StartedTool&&) = delete;
+  ~StartedTool();  // a run never waited for (its test ended early) is killed
+
+  pid_t pid = -1;
+  std::unique_ptr<e2e::TempDirectory> streams;  // its standard input and outputs
+};
+
 // `environment` (NAME=value) is added to the test's own.
-ToolResult RunTool(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
-                   const std::string& input = "", const std::vector<std::string>& environment = {});
+StartedTool StartTool(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
+                      const std::string& input = "", const std::vector<std::string>& environment = {});
+
+// Waits for the run to end; one still running after `seconds` is killed, so a
+// tool that hangs fails its test instead of holding up the suite.
+ToolResult FinishTool(StartedTool& run, double seconds = 120.0);
+
+inline ToolResult RunTool(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
+                          const std::string& input = "", const std::vector<std::string>& environment = {}) {
+  StartedTool run = StartTool(directory, arguments, input, environment);
+  return FinishTool(run);
+}
 
 }  // namespace message_tool_test
