@@ -7,8 +7,10 @@
 # Debian architecture under qemu-user (i386 natively), and the packages, which
 # must be reproducible.
 #
-# Each suite prints one line with its counts and time; its whole output goes
-# to build/logs/<suite>.log, and is shown as well when the suite fails.
+# CTest gives each test at most 300 s, so that a test that hangs fails by name
+# and the suites after it still run. Each suite prints one line with its counts
+# and time; its whole output goes to build/logs/<suite>.log, and is shown as
+# well when the suite fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/require-packages.sh
@@ -52,7 +54,7 @@ preset() {  # configure, build and test one preset
 }
 clang_release() {
   CC=clang CXX=clang++ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DHELLO_WERROR=ON &&
-    cmake --build build/clang && ctest --test-dir build/clang --output-on-failure -j 8 --no-tests=error
+    cmake --build build/clang && ctest --test-dir build/clang --output-on-failure -j 8 --no-tests=error --timeout 300
 }
 dos() {
   cmake --preset dos && cmake --build --preset dos && bash tests/dos/run_dos_tests.sh

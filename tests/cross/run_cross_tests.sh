@@ -40,7 +40,7 @@ for architecture in "${architectures[@]}"; do
        -DHELLO_DEBIAN_ARCH="$architecture" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHELLO_WERROR=ON \
        -DGTest_DIR="$build/googletest-install/lib/cmake/GTest" &&
      step build cmake --build "$build/hello" &&
-     step test ctest --test-dir "$build/hello" --output-on-failure -j "$(nproc)" -LE faults; then
+     step test ctest --test-dir "$build/hello" --output-on-failure -j "$(nproc)" -LE faults --timeout 300; then
     echo "$architecture: in $((SECONDS - start)) s"
     grep -E '^[0-9]+% tests passed' "$build/test.log" | tail -1
   else

@@ -178,18 +178,36 @@ void NoteInRunLog(const char* event, pid_t pid) {
   if (!written) Fail(std::string("cannot write ") + log);
 }
 
-double Seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 void CloseIfOpen(int& descriptor) {
   if (descriptor >= 0) close(descriptor);
   descriptor = -1;
 }
 
 }  // namespace
+
+double MonotonicSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+int WaitForChild(pid_t pid, double deadline, bool& killed) {
+  // Looked at again after half a millisecond, then after twice as long each
+  // time up to 10 ms: a quick end is seen at once, a slow one costs no spin.
+  timespec pause{0, 500'000};
+  for (;;) {
+    int status = 0;
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid) return status;
+    if (ended < 0 && errno != EINTR) Fail("waitpid");
+    if (!killed && MonotonicSeconds() >= deadline) {
+      kill(pid, SIGKILL);
+      killed = true;
+    }
+    nanosleep(&pause, nullptr);
+    pause.tv_nsec = std::min(pause.tv_nsec * 2, 10'000'000L);
+  }
+}
 
 TempDirectory::TempDirectory() {
   const char* base = getenv("TMPDIR");
@@ -339,7 +357,7 @@ Running StartHello(const fs::path& directory, const RunOptions& options) {
 
 RunResult FinishHello(Running& running, double seconds) {
   RunResult result;
-  const double deadline = Seconds() + seconds;
+  const double deadline = MonotonicSeconds() + seconds;
   bool killed = false;
   std::string screen;
   for (;;) {
@@ -356,7 +374,7 @@ RunResult FinishHello(Running& running, double seconds) {
       ++count;
     }
     if (count == 0) break;
-    const double left = deadline - Seconds();
+    const double left = deadline - MonotonicSeconds();
     if (left <= 0) {
       if (!killed) kill(running.pid, SIGKILL);
       killed = true;
@@ -376,10 +394,7 @@ RunResult FinishHello(Running& running, double seconds) {
       }
     }
   }
-  int status = 0;
-  while (waitpid(running.pid, &status, 0) < 0) {
-    if (errno != EINTR) Fail("waitpid");
-  }
+  const int status = WaitForChild(running.pid, deadline, killed);
   result.sharedMemoryLeft = RemoveFakeTimeFiles(running.pid);
   NoteInRunLog("cleaned", running.pid);
   running.pid = -1;

@@ -122,6 +122,13 @@ Running StartHello(const std::filesystem::path& directory, const RunOptions& opt
 // after `seconds` is killed. Then removes what libfaketime left of it.
 RunResult FinishHello(Running& running, double seconds = 20.0);
 
+// Waits for child `pid` to end and answers its wait status; one still running
+// at `deadline` (a reading of CLOCK_MONOTONIC, in seconds) is killed, and
+// `killed` says so. A test whose process hangs fails instead of holding up its
+// suite.
+int WaitForChild(pid_t pid, double deadline, bool& killed);
+double MonotonicSeconds();
+
 // Files and records.
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);

@@ -4,10 +4,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <stdexcept>
 
 #ifndef HELLO_MESSAGE_PROGRAM
@@ -73,24 +71,8 @@ StartedTool::~StartedTool() {
 }
 
 ToolResult FinishTool(StartedTool& run, double seconds) {
-  // Looked at again after half a millisecond, then after twice as long each
-  // time up to 10 ms: a quick run is seen at once, a slow one costs no spin.
-  timespec pause{0, 500'000};
-  double waited = 0;
   bool killed = false;
-  int status = 0;
-  for (;;) {
-    const pid_t ended = waitpid(run.pid, &status, WNOHANG);
-    if (ended == run.pid) break;
-    if (ended < 0 && errno != EINTR) throw std::runtime_error("waitpid");
-    if (!killed && waited >= seconds) {
-      kill(run.pid, SIGKILL);
-      killed = true;
-    }
-    nanosleep(&pause, nullptr);
-    waited += static_cast<double>(pause.tv_nsec) / 1e9;
-    pause.tv_nsec = std::min(pause.tv_nsec * 2, 10'000'000L);
-  }
+  const int status = e2e::WaitForChild(run.pid, e2e::MonotonicSeconds() + seconds, killed);
   run.pid = -1;
   ToolResult result;
   if (WIFEXITED(status) && !killed) result.exitCode = WEXITSTATUS(status);
