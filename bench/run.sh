@@ -133,8 +133,8 @@ hello_rss_sparse=$(peak "$(make_dir rss-sparse sparse)" "$hello")
 
 row() { printf '%-66s %14s %14s %10s\n' "$@"; }
 row "measure (typical environment, $typical_bytes bytes, unless named)" "hello" "floor" "ratio"
-row "instructions, first run (goal <= 1.10)" "$hello_first" "$floor_clock_first" "$(ratio "$hello_first" "$floor_clock_first")"
-row "instructions, daily run" "$hello_daily" "$floor_clock_daily" "$(ratio "$hello_daily" "$floor_clock_daily")"
+row "instructions, first run (goal <= 1.05)" "$hello_first" "$floor_clock_first" "$(ratio "$hello_first" "$floor_clock_first")"
+row "instructions, daily run (goal <= 1.05)" "$hello_daily" "$floor_clock_daily" "$(ratio "$hello_daily" "$floor_clock_daily")"
 row "instructions, daily run, against the file-only floor" "$hello_daily" "$floor_daily" "$(ratio "$hello_daily" "$floor_daily")"
 row "instructions, first run, empty environment" "$hello_first_empty" "$floor_clock_empty" "$(ratio "$hello_first_empty" "$floor_clock_empty")"
 row "instructions, daily run, empty environment" "$hello_daily_empty" "$floor_clock_empty" "$(ratio "$hello_daily_empty" "$floor_clock_empty")"

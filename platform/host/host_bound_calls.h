@@ -5,7 +5,8 @@
 // library's functions, found by name, so that a library loaded before it (a
 // fixed clock, a fault injected in a test) answers them as before. The functions
 // a run may never call (those of a first run or of a failure) keep their lazy
-// binding, which costs nothing until they are called.
+// binding, which costs nothing until they are called. A name's open is not
+// among them: on x86-64 the file backend makes that system call itself.
 #pragma once
 
 #include <fcntl.h>
@@ -16,7 +17,6 @@
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 extern "C" {
-int open(const char* name, int flags, ...) __attribute__((noplt));
 ssize_t read(int descriptor, void* buffer, size_t count) __attribute__((noplt));
 ssize_t write(int descriptor, const void* bytes, size_t count) __attribute__((noplt));
 off_t lseek(int descriptor, off_t offset, int whence) __attribute__((noplt));

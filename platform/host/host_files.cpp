@@ -1,5 +1,6 @@
 // The DOS file requests on a POSIX host. Only POSIX here, and Linux's
-// directory listing call (getdents64) for the case-blind scan.
+// directory listing call (getdents64) for the case-blind scan; on x86-64 that
+// call and a name's open are made directly (OpenCall, ListCall).
 //
 // Existence is asked with access, never with the stat family: its newer symbol
 // version would cost the dynamic loader a check of its own at every start.
@@ -39,6 +40,7 @@
 #include "frame/bytes.h"
 #include "platform/host/host_bound_calls.h"
 #include "platform/host/host_signals.h"
+#include "platform/host/kernel_call.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -196,11 +198,36 @@ struct Scan {
   int failure = 0;
 };
 
-// open, made again when a signal interrupts it.
+// The system calls of a name's open and of a directory's listing, which a
+// name looked up without regard to case needs: each answers a descriptor or a
+// count, or minus the errno. On x86-64 they are made with the processor's own
+// instruction, so that no run binds the C library's open, and a first run
+// (whose open finds nothing, and whose directory is listed) binds neither the
+// errno's location nor syscall; a test reaches them through a filter of the
+// process's system calls instead of through the C library.
+#if defined(__x86_64__)
+int OpenCall(const char* name, int flags, mode_t mode) {
+  return static_cast<int>(KernelCall(SYS_openat, AT_FDCWD, reinterpret_cast<long>(name), flags, mode));
+}
+long ListCall(int directory, char* buffer, size_t bytes) {
+  return KernelCall(SYS_getdents64, directory, reinterpret_cast<long>(buffer), static_cast<long>(bytes), 0);
+}
+#else
+int OpenCall(const char* name, int flags, mode_t mode) {
+  const int descriptor = open(name, flags, mode);
+  return descriptor >= 0 ? descriptor : -errno;
+}
+long ListCall(int directory, char* buffer, size_t bytes) {
+  const long got = syscall(SYS_getdents64, directory, buffer, bytes);
+  return got >= 0 ? got : -errno;
+}
+#endif
+
+// open, made again when a signal interrupts it: a descriptor, or minus the errno.
 int OpenAgainWhenInterrupted(const char* name, int flags, mode_t mode) {
   for (;;) {
-    const int descriptor = open(name, flags, mode);
-    if (descriptor >= 0 || errno != EINTR) return descriptor;
+    const int answer = OpenCall(name, flags, mode);
+    if (answer != -EINTR) return answer;
   }
 }
 
@@ -211,11 +238,11 @@ int OpenAgainWhenInterrupted(const char* name, int flags, mode_t mode) {
 // and the name, ended with a zero byte.
 constexpr size_t kEntryLengthAt = 16, kEntryNameAt = 19;
 
-// getdents64, made again when a signal interrupts it.
+// getdents64, made again when a signal interrupts it: a count, or minus the errno.
 long ListAgainWhenInterrupted(int directory, char* buffer, size_t bytes) {
   for (;;) {
-    const long got = syscall(SYS_getdents64, directory, buffer, bytes);
-    if (got >= 0 || errno != EINTR) return got;
+    const long got = ListCall(directory, buffer, bytes);
+    if (got != -EINTR) return got;
   }
 }
 
@@ -228,7 +255,7 @@ Scan ScanDirectory(HostPath& path, const char* givenPart, size_t partLength, cha
   const int directory = OpenAgainWhenInterrupted(path.Directory(directoryText), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   Scan scan;
   if (directory < 0) {
-    scan.failure = errno;
+    scan.failure = -directory;
     return scan;
   }
   alignas(8) char listing[4096];
@@ -236,7 +263,7 @@ Scan ScanDirectory(HostPath& path, const char* givenPart, size_t partLength, cha
   for (;;) {
     const long got = ListAgainWhenInterrupted(directory, listing, sizeof listing);
     if (got <= 0) {
-      if (got < 0) scan.failure = errno;
+      if (got < 0) scan.failure = static_cast<int>(-got);
       break;
     }
     for (long at = 0; at + static_cast<long>(kEntryNameAt) < got;) {
@@ -357,7 +384,7 @@ FileReply OpenResolved(const char* dosName, int flags, bool create) {
   for (int turn = 0; path.TryName(turn, part, partLength); ++turn) {
     const int descriptor = OpenAgainWhenInterrupted(path.text, flags, 0);
     if (descriptor >= 0) return Opened(descriptor);
-    if (errno != ENOENT) return Fail(errno, kCriticalGeneralFailure);
+    if (descriptor != -ENOENT) return Fail(-descriptor, kCriticalGeneralFailure);
   }
   char found[256] = {};
   const Scan scan = ScanDirectory(path, part, partLength, found);
@@ -369,12 +396,12 @@ FileReply OpenResolved(const char* dosName, int flags, bool create) {
   if (create) {
     const int descriptor = OpenAgainWhenInterrupted(path.text, flags | O_CREAT | O_EXCL, 0666);
     if (descriptor >= 0) return Opened(descriptor);
-    if (errno != EEXIST) return Fail(errno, kCriticalGeneralFailure);
+    if (descriptor != -EEXIST) return Fail(-descriptor, kCriticalGeneralFailure);
   }
   if (scan.found || create) {
     const int descriptor = OpenAgainWhenInterrupted(path.text, flags, 0);
     if (descriptor >= 0) return Opened(descriptor);
-    if (errno != ENOENT) return Fail(errno, kCriticalGeneralFailure);
+    if (descriptor != -ENOENT) return Fail(-descriptor, kCriticalGeneralFailure);
   }
   return NotFound(path);
 }
@@ -412,9 +439,9 @@ NameState LookAtName(const char* name, int& failure) {
     close(probe);
     return NameState::Replaceable;
   }
-  if (errno == ENOENT) return NameState::Missing;
-  if (errno == ELOOP || errno == ENXIO) return NameState::Replaceable;  // a symbolic link, a socket
-  failure = errno;
+  if (probe == -ENOENT) return NameState::Missing;
+  if (probe == -ELOOP || probe == -ENXIO) return NameState::Replaceable;  // a symbolic link, a socket
+  failure = -probe;
   return NameState::Refused;
 }
 
@@ -478,7 +505,7 @@ FileReply ResolveTarget(const char* dosName, HostPath& path) {
 // place, as DOS writes it (never through a symbolic link).
 FileReply CreateInPlace(const char* target) {
   const int descriptor = OpenAgainWhenInterrupted(target, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (descriptor < 0) return Fail(errno, kCriticalGeneralFailure);
+  if (descriptor < 0) return Fail(-descriptor, kCriticalGeneralFailure);
   return Opened(descriptor);
 }
 
@@ -517,8 +544,8 @@ FileReply CreateReplacement(const char* dosName) {
       replacement->written = false;
       return Succeed(static_cast<uint32_t>(descriptor));
     }
-    if (errno != EEXIST || attempt == 100) {
-      const int failure = errno;
+    if (descriptor != -EEXIST || attempt == 100) {
+      const int failure = -descriptor;
       GiveUp(*replacement);
       if (failure == EACCES || failure == EPERM) return CreateInPlace(replacement->target);
       return Fail(failure, kCriticalGeneralFailure);

@@ -1,7 +1,9 @@
 // A Linux system call made with the processor's own instruction, on x86-64:
-// the few calls every run makes and no test needs to reach through the C
-// library (the signal mask, the break keys' actions) then bind no C library
-// function at all. Elsewhere they go through the C library.
+// the few calls made this way (the signal mask, the break keys' actions, a
+// name's open and the directory listing) then bind no C library function at
+// all, and answer minus the errno without the C library's errno. A test that
+// fails them reaches them through a filter of the process's system calls, not
+// through the C library. Elsewhere they go through the C library.
 #pragma once
 
 #if defined(__x86_64__)

@@ -6,6 +6,14 @@
 // program's code. Calls of the dynamic loader, of the C library itself and of
 // other preloaded libraries pass through uncounted and unchanged.
 //
+// On x86-64 the program makes some system calls itself, with the processor's
+// own instruction: a name's open (openat), the directory listing (getdents64)
+// and the break keys' actions (rt_sigaction). When a function is to fail or to
+// be signalled, a filter of the process's system calls (seccomp) traps each of
+// those made from the program's code, and a SIGSYS handler answers it as the C
+// library's function here would: it counts the call, fails the chosen one, and
+// makes the others from this library's code.
+//
 // Set in the environment:
 //   FAULT_FUNCTION  the function to fail ("open", "read", ...; see kNames).
 //                   A directory listing is "opendir" (an open of a directory),
@@ -49,6 +57,15 @@
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
+
+#if defined(__x86_64__)
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
+#include <sys/prctl.h>
+#include <ucontext.h>
+#endif
 
 namespace {
 
@@ -191,6 +208,8 @@ bool OnFullDisk(int descriptor) {
   return stat(name, &folder) == 0 && folder.st_dev == gFullFolder.device && folder.st_ino == gFullFolder.node;
 }
 
+void TrapProgramSystemCalls();
+
 __attribute__((constructor)) void ReadSettings() {
   dl_iterate_phdr(NoteProgram, nullptr);
   if (const char* name = getenv("FAULT_FUNCTION")) gSettings.function = FunctionNamed(name);
@@ -206,6 +225,7 @@ __attribute__((constructor)) void ReadSettings() {
   RealOpen();
   RealClose();
   gSettings.ready = true;
+  TrapProgramSystemCalls();
 }
 
 // The descriptors that the program opened as directories, so that their close
@@ -267,6 +287,96 @@ bool FailsOrShortens(Function function, const void* returnAddress, int descripto
   if (shortened && count > gShortAnswer.bytes) count = gShortAnswer.bytes;
   return false;
 }
+
+// ------------------------------------------------------------ the program's own system calls
+#if defined(__x86_64__)
+using SyscallPointer = long (*)(long, ...);
+SyscallPointer RealSyscall() {
+  static const SyscallPointer real = Next<SyscallPointer>("syscall");
+  return real;
+}
+
+// Answers a system call that the filter trapped: the signal names its number
+// and where it was made, the registers hold its arguments, and its answer goes
+// into rax, where the program reads it when the handler returns.
+void AnswerTrappedCall(int, siginfo_t* info, void* context) {
+  greg_t* registers = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
+  const long number = info->si_syscall;
+  const long first = registers[REG_RDI], second = registers[REG_RSI], third = registers[REG_RDX],
+             fourth = registers[REG_R10];
+  const void* from = info->si_call_addr;
+  const int errnoBefore = errno;
+  Function function = kSigaction;
+  if (number == SYS_openat) function = (third & O_DIRECTORY) != 0 ? kOpendir : kOpen;
+  if (number == SYS_getdents64) function = kReaddir;
+  long answer = 0;
+  if (Fails(function, from)) {
+    answer = -errno;
+  } else {
+    answer = RealSyscall()(number, first, second, third, fourth);
+    if (answer < 0) answer = -errno;
+  }
+  if (function == kOpendir) NoteDirectory(static_cast<int>(answer), true);
+  registers[REG_RAX] = answer;
+  errno = errnoBefore;
+}
+
+// Ends the process with a message: the fault library cannot do what it was asked.
+[[noreturn]] void Refuse(const char* why) {
+  if (write(STDERR_FILENO, why, strlen(why)) < 0) {
+    // nothing more can be told
+  }
+  _exit(120);
+}
+
+// The filter: openat, getdents64 and rt_sigaction made from an address in the
+// program's code are trapped; every other call, and every call made from
+// elsewhere, is let through.
+void TrapProgramSystemCalls() {
+  // Any function chosen: a close counts as a listing's when the open it
+  // closes was of a directory, which only the trapped open shows.
+  if (gSettings.function < 0 && gSignal.function < 0) return;
+
+  constexpr uint32_t kArchAt = offsetof(seccomp_data, arch), kNumberAt = offsetof(seccomp_data, nr),
+                     kAddressLowAt = offsetof(seccomp_data, instruction_pointer), kAddressHighAt = kAddressLowAt + 4;
+  sock_filter program[8 + 6 * 8 + 1];
+  unsigned short length = 0;
+  const auto put = [&](sock_filter instruction) { program[length++] = instruction; };
+  put(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kArchAt));
+  put(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0));
+  put(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  put(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kNumberAt));
+  put(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 3, 0));
+  put(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getdents64, 2, 0));
+  put(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rt_sigaction, 1, 0));
+  put(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  // Each range of the program's code, which lies within one 4 GiB span: the
+  // high half of the address, then the low half from its start to its end.
+  for (int index = 0; index < gSettings.programRanges; ++index) {
+    const CodeRange& range = gSettings.program[index];
+    if ((range.begin >> 32) != ((range.end - 1) >> 32)) Refuse("fault library: the program's code crosses a 4 GiB boundary\n");
+    put(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kAddressHighAt));
+    put(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(range.begin >> 32), 0, 4));
+    put(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kAddressLowAt));
+    put(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, static_cast<uint32_t>(range.begin), 0, 2));
+    put(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, static_cast<uint32_t>(range.end), 1, 0));
+    put(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP));
+  }
+  put(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+
+  struct sigaction trapped {};
+  trapped.sa_sigaction = AnswerTrappedCall;
+  trapped.sa_flags = SA_SIGINFO;
+  static const auto realSigaction = Next<int (*)(int, const struct sigaction*, struct sigaction*)>("sigaction");
+  const sock_fprog filter{length, program};
+  if (realSigaction(SIGSYS, &trapped, nullptr) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
+    Refuse("fault library: the program's system calls cannot be trapped\n");
+  }
+}
+#else
+void TrapProgramSystemCalls() {}  // elsewhere the program makes its calls through the C library
+#endif
 
 }  // namespace
 

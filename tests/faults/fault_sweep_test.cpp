@@ -103,11 +103,7 @@ const FunctionRow kFunctions[] = {
     {"access", {EACCES, EIO, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR}},
     {"clock_gettime", {EFAULT, EINVAL}},
     {"localtime_r", {EOVERFLOW}},
-#if !defined(__x86_64__)
-    // On x86-64 the break keys' actions are set with the kernel's own call,
-    // which no preloaded library reaches.
     {"sigaction", {EFAULT, EINVAL}},
-#endif
     {"rename", {EACCES, EBUSY, EIO, EISDIR, ENOSPC, EPERM, EROFS, EXDEV}},
 };
 
