@@ -35,9 +35,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "frame/bytes.h"
 #include "frame/handlers.h"
 #include "platform/common/display_transcript.h"
-#include "frame/bytes.h"
 #include "platform/host/host_bound_calls.h"
 #include "platform/host/host_signals.h"
 #include "platform/host/kernel_call.h"

@@ -24,11 +24,13 @@ namespace platform {
 
 #if defined(__x86_64__)
 namespace {
-constexpr unsigned long kRestart = 0x10000000, kRestorerNamed = 0x04000000;
+// The kernel's flag for a handler that returns through the code named beside
+// it; the C library keeps it to itself.
+constexpr unsigned long kRestorerNamed = 0x04000000;
 }  // namespace
 
 SignalAction CatchingAction(void (*handler)(int)) {
-  return SignalAction{handler, kRestart | kRestorerNamed, HostReturnFromSignal, 0};
+  return SignalAction{handler, SA_RESTART | kRestorerNamed, HostReturnFromSignal, 0};
 }
 
 void SetSignalAction(int number, const SignalAction& action, SignalAction* old) {

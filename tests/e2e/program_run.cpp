@@ -209,6 +209,11 @@ int WaitForChild(pid_t pid, double deadline, bool& killed) {
   }
 }
 
+void EndChild(pid_t pid) {
+  bool killed = false;
+  WaitForChild(pid, 0.0, killed);  // a deadline long past
+}
+
 TempDirectory::TempDirectory() {
   const char* base = getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/hello-e2e-XXXXXX";

@@ -127,6 +127,8 @@ RunResult FinishHello(Running& running, double seconds = 20.0);
 // `killed` says so. A test whose process hangs fails instead of holding up its
 // suite.
 int WaitForChild(pid_t pid, double deadline, bool& killed);
+// Ends child `pid` at once, if it has not ended, and waits for it.
+void EndChild(pid_t pid);
 double MonotonicSeconds();
 
 // Files and records.

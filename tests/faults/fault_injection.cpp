@@ -124,12 +124,22 @@ Pointer Next(Pointer ours, const char* name) {
 
 using OpenPointer = int (*)(const char*, int, ...);
 using ClosePointer = int (*)(int);
+using SyscallPointer = long (*)(long, ...);
+using SigactionPointer = int (*)(int, const struct sigaction*, struct sigaction*);
 OpenPointer RealOpen() {
   static const OpenPointer real = Next<OpenPointer>(&open, "open");
   return real;
 }
 ClosePointer RealClose() {
   static const ClosePointer real = Next<ClosePointer>("close");
+  return real;
+}
+SyscallPointer RealSyscall() {
+  static const SyscallPointer real = Next<SyscallPointer>("syscall");
+  return real;
+}
+SigactionPointer RealSigaction() {
+  static const SigactionPointer real = Next<SigactionPointer>("sigaction");
   return real;
 }
 
@@ -290,12 +300,6 @@ bool FailsOrShortens(Function function, const void* returnAddress, int descripto
 
 // ------------------------------------------------------------ the program's own system calls
 #if defined(__x86_64__)
-using SyscallPointer = long (*)(long, ...);
-SyscallPointer RealSyscall() {
-  static const SyscallPointer real = Next<SyscallPointer>("syscall");
-  return real;
-}
-
 // Answers a system call that the filter trapped: the signal names its number
 // and where it was made, the registers hold its arguments, and its answer goes
 // into rax, where the program reads it when the handler returns.
@@ -367,9 +371,8 @@ void TrapProgramSystemCalls() {
   struct sigaction trapped {};
   trapped.sa_sigaction = AnswerTrappedCall;
   trapped.sa_flags = SA_SIGINFO;
-  static const auto realSigaction = Next<int (*)(int, const struct sigaction*, struct sigaction*)>("sigaction");
   const sock_fprog filter{length, program};
-  if (realSigaction(SIGSYS, &trapped, nullptr) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+  if (RealSigaction()(SIGSYS, &trapped, nullptr) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
       prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
     Refuse("fault library: the program's system calls cannot be trapped\n");
   }
@@ -434,14 +437,13 @@ int close(int descriptor) {
 
 // The kernel's directory listing, which the program reads through syscall.
 long syscall(long number, ...) {
-  static const auto real = Next<long (*)(long, ...)>("syscall");
   va_list arguments;
   va_start(arguments, number);
   long given[6];
   for (long& argument : given) argument = va_arg(arguments, long);
   va_end(arguments);
   if (number == SYS_getdents64 && Fails(kReaddir, __builtin_return_address(0))) return -1;
-  return real(number, given[0], given[1], given[2], given[3], given[4], given[5]);
+  return RealSyscall()(number, given[0], given[1], given[2], given[3], given[4], given[5]);
 }
 
 ssize_t readlink(const char* path, char* target, size_t size) {
@@ -475,9 +477,8 @@ tm* localtime_r(const time_t* seconds, tm* fields) {
 }
 
 int sigaction(int number, const struct sigaction* action, struct sigaction* old) {
-  static const auto real = Next<int (*)(int, const struct sigaction*, struct sigaction*)>("sigaction");
   if (Fails(kSigaction, __builtin_return_address(0))) return -1;
-  return real(number, action, old);
+  return RealSigaction()(number, action, old);
 }
 
 int rename(const char* from, const char* to) {

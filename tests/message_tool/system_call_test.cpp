@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -103,9 +102,7 @@ ToolResult RunOnPipe(const std::vector<std::string>& arguments, const std::strin
   }
   const ToolResult result = FinishTool(tool);
   // A writer still waiting for a reader has nothing left to give.
-  kill(writer, SIGKILL);
-  while (waitpid(writer, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  e2e::EndChild(writer);
   return result;
 }
 

@@ -1,8 +1,6 @@
 #include "tests/message_tool/tool_run.h"
 
-#include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,10 +62,7 @@ StartedTool StartTool(const fs::path& directory, const std::vector<std::string>&
 }
 
 StartedTool::~StartedTool() {
-  if (pid <= 0) return;
-  kill(pid, SIGKILL);
-  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  if (pid > 0) e2e::EndChild(pid);
 }
 
 ToolResult FinishTool(StartedTool& run, double seconds) {
