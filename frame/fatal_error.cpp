@@ -6,6 +6,7 @@
 #include "frame/number_form.h"
 #include "frame/numeric_unit.h"
 #include "frame/run_state.h"
+#include "platform/platform.h"
 
 void SetPlace(uint32_t place) { gRun.placeInProgress = place; }
 
@@ -39,5 +40,8 @@ void ReportFatalError(uint32_t place) {
   ConsoleWrite(form, FormatNumber(place, form));
 
   gRun.exitCode = number > 255 ? 255 : number;
+  // The note of a run that failed is not kept where a backend can still give
+  // it up (DOS has written it in place).
+  platform::DiscardFilesBeingMade();
   EndProgram();
 }

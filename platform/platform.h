@@ -32,6 +32,10 @@ FileReply ReadFile(uint16_t handle, uint8_t* buffer, uint16_t countBytes);    //
 FileReply WriteFile(uint16_t handle, const uint8_t* bytes, uint16_t countBytes);  // 40h
 // Method 0 takes `distance` as unsigned, methods 1 and 2 as signed (CX:DX).
 FileReply MoveFilePointer(uint16_t handle, uint8_t method, uint32_t distance);  // 42h
+// The run has failed: a file that a backend makes whole (written elsewhere and
+// put in place at its close) is discarded at its close from now on, so that
+// the earlier file stays as it was. DOS, which writes in place, does nothing.
+void DiscardFilesBeingMade();
 
 // ---------------------------------------------------------------- clock
 struct TimeOfDay {

@@ -79,4 +79,6 @@ FileReply MoveFilePointer(uint16_t handle, uint8_t method, uint32_t distance) {
   return Reply(carry, registers, (uint32_t{registers.dx} << 16) | registers.ax);
 }
 
+void DiscardFilesBeingMade() {}  // DOS writes every file in place: there is nothing to give up
+
 }  // namespace platform

@@ -17,17 +17,14 @@
 // program without large-file support is refused, and since opening a channel
 // moves to the end at once, a file of 4 GiB or more is refused at its open.
 //
-// A create makes its file whole or not at all: the bytes go to a temporary file
-// of a name of its own in the same directory, made exclusively, and the close
-// moves it over the file named (rename), so that a reader or a run beside this
-// one sees the earlier file or the new one, never a part, and a name that is a
-// symbolic link is replaced, not written through. A run that has failed (it has
-// shown its message) or whose close fails removes the temporary file instead, so
-// the earlier file stays as it was. A create that follows an open of the same
-// name which found nothing makes that missing file itself, exclusively: a file
-// that appeared meanwhile is opened, never emptied. In a directory that may not
-// be written, a file that may be is written in place. Opens do not wait: a pipe or
-// a terminal with nothing to read reads as the end of the file.
+// A create makes its file whole or not at all, by the rules of
+// platform/common/file_replacement.h: the name is resolved as an open resolves
+// it, and the close keeps the new file, unless the run has failed (the frame
+// says so before it closes the channels), when the close discards it and the
+// earlier file stays as it was. A create that follows an open of the same name
+// which found nothing makes that missing file itself, exclusively: a file that
+// appeared meanwhile is opened, never emptied. Opens do not wait: a pipe or a
+// terminal with nothing to read reads as the end of the file.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -37,9 +34,8 @@
 
 #include "frame/bytes.h"
 #include "frame/handlers.h"
-#include "platform/common/display_transcript.h"
+#include "platform/common/file_replacement.h"
 #include "platform/host/host_bound_calls.h"
-#include "platform/host/host_signals.h"
 #include "platform/host/kernel_call.h"
 #include "platform/platform.h"
 
@@ -47,10 +43,10 @@ namespace platform {
 namespace {
 
 // What a POSIX failure becomes in DOS terms.
-enum class Answer : uint8_t { DosError, CriticalError };
+enum class ErrnoAnswer : uint8_t { DosError, CriticalError };
 struct ErrnoRow {
   int errnoValue;
-  Answer answer;
+  ErrnoAnswer answer;
   uint8_t code;
 };
 
@@ -58,27 +54,27 @@ constexpr uint8_t kDosInvalidFunction = 1, kDosFileNotFound = 2, kDosPathNotFoun
 constexpr uint8_t kCriticalWriteFault = 10, kCriticalReadFault = 11, kCriticalGeneralFailure = 12;
 
 constexpr ErrnoRow kErrnoTable[] = {
-    {EACCES, Answer::DosError, 5},       // access denied
-    {EPERM, Answer::DosError, 5},        // access denied
-    {EISDIR, Answer::DosError, 5},       // a directory is not a file
-    {ETXTBSY, Answer::DosError, 5},      // file in use
-    {EEXIST, Answer::DosError, 5},       // access denied
-    {ENOSPC, Answer::DosError, 5},       // no room for a directory entry
-    {EDQUOT, Answer::DosError, 5},       // no room for a directory entry
-    {EOVERFLOW, Answer::DosError, 5},    // a file too long for 32-bit positions
-    {ENOENT, Answer::DosError, 2},       // file not found
-    {ENOTDIR, Answer::DosError, 3},      // path not found
-    {ENAMETOOLONG, Answer::DosError, 3}, // path not found
-    {ELOOP, Answer::DosError, 3},        // path not found
-    {EMFILE, Answer::DosError, 4},       // too many open files
-    {ENFILE, Answer::DosError, 4},       // too many open files
-    {EBADF, Answer::DosError, 6},        // invalid handle
-    {ENOMEM, Answer::DosError, 8},       // insufficient memory
-    {EXDEV, Answer::DosError, 17},       // not the same device
-    {EINVAL, Answer::DosError, 1},       // invalid function
-    {EROFS, Answer::CriticalError, 0},   // disk write-protected
-    {ENXIO, Answer::CriticalError, 2},   // drive not ready
-    {ENODEV, Answer::CriticalError, 2},  // drive not ready
+    {EACCES, ErrnoAnswer::DosError, 5},       // access denied
+    {EPERM, ErrnoAnswer::DosError, 5},        // access denied
+    {EISDIR, ErrnoAnswer::DosError, 5},       // a directory is not a file
+    {ETXTBSY, ErrnoAnswer::DosError, 5},      // file in use
+    {EEXIST, ErrnoAnswer::DosError, 5},       // access denied
+    {ENOSPC, ErrnoAnswer::DosError, 5},       // no room for a directory entry
+    {EDQUOT, ErrnoAnswer::DosError, 5},       // no room for a directory entry
+    {EOVERFLOW, ErrnoAnswer::DosError, 5},    // a file too long for 32-bit positions
+    {ENOENT, ErrnoAnswer::DosError, 2},       // file not found
+    {ENOTDIR, ErrnoAnswer::DosError, 3},      // path not found
+    {ENAMETOOLONG, ErrnoAnswer::DosError, 3}, // path not found
+    {ELOOP, ErrnoAnswer::DosError, 3},        // path not found
+    {EMFILE, ErrnoAnswer::DosError, 4},       // too many open files
+    {ENFILE, ErrnoAnswer::DosError, 4},       // too many open files
+    {EBADF, ErrnoAnswer::DosError, 6},        // invalid handle
+    {ENOMEM, ErrnoAnswer::DosError, 8},       // insufficient memory
+    {EXDEV, ErrnoAnswer::DosError, 17},       // not the same device
+    {EINVAL, ErrnoAnswer::DosError, 1},       // invalid function
+    {EROFS, ErrnoAnswer::CriticalError, 0},   // disk write-protected
+    {ENXIO, ErrnoAnswer::CriticalError, 2},   // drive not ready
+    {ENODEV, ErrnoAnswer::CriticalError, 2},  // drive not ready
 };
 
 // A failed request: DOS's carry and code, or a critical error that the handler
@@ -92,7 +88,7 @@ FileReply Fail(int errnoValue, uint8_t ioCriticalCode) {
   }
   for (const ErrnoRow& row : kErrnoTable) {
     if (row.errnoValue != errnoValue) continue;
-    if (row.answer == Answer::CriticalError) {
+    if (row.answer == ErrnoAnswer::CriticalError) {
       CriticalErrorHandler(row.code);
     } else {
       reply.errorCode = row.code;
@@ -407,163 +403,82 @@ FileReply OpenResolved(const char* dosName, int flags, bool create) {
 }
 
 // ---------------------------------------------------------------- whole files
-// A file being made under a temporary name, and the name it takes at its close.
+// A file being made whole (platform/common/file_replacement.h), and the name it
+// takes at its close.
 struct Replacement {
-  int descriptor = -1;
+  FileReplacement file;
   bool written = false;  // a write was asked for: until then the file is empty, its pointer at 0
-  char temporary[kPathBytes];
-  char target[kPathBytes];
+  bool discard = false;  // the run has failed: the file is given up at its close
+  char target[kPathBytes] = {};
 };
 constexpr int kReplacementSlots = 2;
-Replacement gReplacements[kReplacementSlots];
-int gReplacementsOpen = 0;
+constinit Replacement gReplacements[kReplacementSlots];
 
-// A free slot's descriptor, -1, is never a handle.
 Replacement* FindReplacement(uint16_t handle) {
-  static_assert(kReplacementSlots == 2);
-  if (gReplacementsOpen == 0) return nullptr;
-  if (gReplacements[0].descriptor == handle) return &gReplacements[0];
-  if (gReplacements[1].descriptor == handle) return &gReplacements[1];
+  for (Replacement& slot : gReplacements) {
+    if (slot.file.active() && slot.file.handle() == handle) return &slot;
+  }
   return nullptr;
 }
 
-// Whether a name that a create replaces is there, looked at without following
-// a symbolic link, with the access that a create of it in place would ask for
-// (reading and writing, which a pipe grants without waiting). A file that this
-// process may not open so (read-only, a directory) is refused as that create is,
-// though the move would replace it: a note that its owner protected stays.
-enum class NameState : uint8_t { Missing, Replaceable, Refused };
-NameState LookAtName(const char* name, int& failure) {
-  const int probe = OpenAgainWhenInterrupted(name, O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
-  if (probe >= 0) {
-    close(probe);
-    return NameState::Replaceable;
-  }
-  if (probe == -ENOENT) return NameState::Missing;
-  if (probe == -ELOOP || probe == -ENXIO) return NameState::Replaceable;  // a symbolic link, a socket
-  failure = -probe;
-  return NameState::Refused;
+FileReply FailWithSystemCode(SystemCode code) {
+  if (code == kNameTooLong) return FailWithCode(kDosPathNotFound);
+  return Fail(static_cast<int>(code), kCriticalGeneralFailure);
 }
 
-// The temporary name beside `target`: its directory, a dot, its own name, a
-// dot and eight hexadecimal digits.
-bool TemporaryName(const HostPath& target, uint32_t number, char (&out)[kPathBytes]) {
-  const size_t nameLength = target.length - target.partStart;
-  if (target.length + 1 + 1 + 8 + 1 > kPathBytes) return false;
-  memcpy(out, target.text, target.partStart);
-  size_t at = target.partStart;
-  out[at++] = '.';
-  memcpy(out + at, target.text + target.partStart, nameLength);
-  at += nameLength;
-  out[at++] = '.';
-  for (int shift = 28; shift >= 0; shift -= 4) out[at++] = "0123456789abcdef"[(number >> shift) & 0xF];
-  out[at] = 0;
-  return true;
-}
-
-// A starting number that differs between runs: where the stack and the
-// program lie, which the loader places anew for every process. The names are
-// made exclusively, so two runs that meet on a number (or a leftover of a run
-// that was killed) only make the next one take the next.
-uint32_t FirstTemporaryNumber(const void* onStack) {
-  const uint64_t stack = reinterpret_cast<uintptr_t>(onStack);
-  const uint64_t code = reinterpret_cast<uintptr_t>(&gReplacements);
-  return static_cast<uint32_t>((stack >> 4) ^ (stack >> 32) ^ (code >> 12) ^ (code >> 40));
-}
-
-void GiveUp(Replacement& replacement) {
-  replacement.descriptor = -1;
-  if (--gReplacementsOpen == 0) ReleaseEndingSignals();
-}
-
-// Where a file made whole will lie: the name resolved as an open resolves it,
-// so that an existing file keeps the case of its name. Answers 0 with the path
-// in `path`, or the failure.
-FileReply ResolveTarget(const char* dosName, HostPath& path) {
+// Where a file made whole will lie, and what stands there now: the name
+// resolved as an open resolves it, so that an existing file keeps the case of
+// its name. Answers 0 with the path in `path`, or the failure.
+FileReply ResolveTarget(const char* dosName, HostPath& path, Found& found) {
   const char* part = nullptr;
   size_t partLength = 0;
   const uint8_t pathError = ResolveDirectories(dosName, path, part, partLength);
   if (pathError != 0) return FailWithCode(pathError);
   if (!path.Append(part, partLength)) return FailWithCode(kDosPathNotFound);
-  int failure = 0;
   for (int turn = 0; path.TryName(turn, part, partLength); ++turn) {
-    const NameState state = LookAtName(path.text, failure);
-    if (state == NameState::Replaceable) return Succeed(0);
-    if (state == NameState::Refused) return Fail(failure, kCriticalGeneralFailure);
+    found = LookAt(path.text);
+    if (found.standing != Standing::Missing) return Succeed(0);
   }
-  char found[256] = {};
-  const Scan scan = ScanDirectory(path, part, partLength, found);
+  char scanned[256] = {};
+  const Scan scan = ScanDirectory(path, part, partLength, scanned);
   if (scan.failure == ENOENT) return FailWithCode(kDosPathNotFound);  // the directory itself is gone
   if (scan.failure != 0) return Fail(scan.failure, kCriticalGeneralFailure);
-  PutScanAnswer(path, scan, found, part, partLength);
-  if (scan.found && LookAtName(path.text, failure) == NameState::Refused) return Fail(failure, kCriticalGeneralFailure);
+  PutScanAnswer(path, scan, scanned, part, partLength);
+  if (scan.found) found = LookAt(path.text);
   return Succeed(0);
 }
 
-// A directory that this process may not write can take no temporary file, but
-// a file in it that it may write can still be written: emptied and written in
-// place, as DOS writes it (never through a symbolic link).
-FileReply CreateInPlace(const char* target) {
-  const int descriptor = OpenAgainWhenInterrupted(target, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (descriptor < 0) return Fail(-descriptor, kCriticalGeneralFailure);
-  return Opened(descriptor);
-}
-
-// The create of a file made whole: its name resolved, then a new temporary
-// file beside it.
+// The create of a file made whole: its name resolved, then the new file begun.
 FileReply CreateReplacement(const char* dosName) {
   Replacement* replacement = nullptr;
   for (Replacement& slot : gReplacements) {
-    if (slot.descriptor < 0) replacement = &slot;
+    if (!slot.file.active()) replacement = &slot;
   }
   if (replacement == nullptr) return Fail(EMFILE, kCriticalGeneralFailure);
   HostPath path;
-  const FileReply target = ResolveTarget(dosName, path);
+  Found standing;
+  const FileReply target = ResolveTarget(dosName, path, standing);
   if (target.failed) return target;
   memcpy(replacement->target, path.text, path.length + 1);
-
-  // From here until the file is in place or removed, a signal that would end
-  // the process waits, so the temporary file never stays behind.
-  if (gReplacementsOpen++ == 0) HoldEndingSignals();
-  uint32_t number = FirstTemporaryNumber(&path);
-  for (int attempt = 0;; ++attempt, ++number) {
-    if (!TemporaryName(path, number, replacement->temporary)) {
-      GiveUp(*replacement);
-      return FailWithCode(kDosPathNotFound);
-    }
-    const int descriptor =
-        OpenAgainWhenInterrupted(replacement->temporary, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor > 0xFFFF) {
-      close(descriptor);
-      unlink(replacement->temporary);
-      GiveUp(*replacement);
-      return Fail(EMFILE, kCriticalGeneralFailure);
-    }
-    if (descriptor >= 0) {
-      replacement->descriptor = descriptor;
-      replacement->written = false;
-      return Succeed(static_cast<uint32_t>(descriptor));
-    }
-    if (descriptor != -EEXIST || attempt == 100) {
-      const int failure = -descriptor;
-      GiveUp(*replacement);
-      if (failure == EACCES || failure == EPERM) return CreateInPlace(replacement->target);
-      return Fail(failure, kCriticalGeneralFailure);
-    }
+  const SystemOutcome begun = replacement->file.Begin(replacement->target, standing);
+  if (!begun.done()) return FailWithSystemCode(begun.code);
+  if (replacement->file.handle() > 0xFFFF) {
+    replacement->file.Discard();
+    return Fail(EMFILE, kCriticalGeneralFailure);
   }
+  replacement->written = false;
+  replacement->discard = false;
+  return Succeed(static_cast<uint32_t>(replacement->file.handle()));
 }
 
-// The close of a file made whole: closed, then moved over its name; removed
-// instead when the close fails or the run has failed. A failed move is the
-// close's failure.
+// The close of a file made whole: kept, unless the run has failed.
 FileReply CloseReplacement(Replacement& replacement) {
-  int failure = 0;
-  if (close(replacement.descriptor) != 0 && errno != EINTR) failure = errno;
-  const bool keep = failure == 0 && !TranscriptHoldsText();
-  if (keep && rename(replacement.temporary, replacement.target) != 0) failure = errno;
-  if (!keep || failure != 0) unlink(replacement.temporary);
-  GiveUp(replacement);
-  if (failure != 0) return Fail(failure, kCriticalGeneralFailure);
+  if (replacement.discard) {
+    replacement.file.Discard();
+    return Succeed(0);
+  }
+  const SystemOutcome kept = replacement.file.Keep();
+  if (!kept.done()) return FailWithSystemCode(kept.code);
   return Succeed(0);
 }
 
@@ -613,6 +528,10 @@ FileReply CloseFile(uint16_t handle) {
   // does so on every failure), so it is never made again.
   if (close(handle) != 0 && errno != EINTR) return Fail(errno, kCriticalGeneralFailure);
   return Succeed(0);
+}
+
+void DiscardFilesBeingMade() {
+  for (Replacement& slot : gReplacements) slot.discard = true;
 }
 
 FileReply ReadFile(uint16_t handle, uint8_t* buffer, uint16_t countBytes) {

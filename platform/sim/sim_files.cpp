@@ -205,6 +205,9 @@ FileReply MoveFilePointer(uint16_t handle, uint8_t method, uint32_t distance) {
   return Finish(Success(open->second.position));
 }
 
+// The simulated PC writes in place, as DOS does; it notes that the frame said so.
+void DiscardFilesBeingMade() { Pc().filesDiscarded = true; }
+
 }  // namespace platform
 
 namespace sim {

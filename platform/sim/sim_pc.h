@@ -112,6 +112,7 @@ struct Machine {
   std::map<uint16_t, OpenHandle> handles;
   uint16_t nextHandle = 5;
   uint16_t handleLimit = 20;  // DOS's FILES=: more open handles give error 4
+  bool filesDiscarded = false;  // the frame said the run has failed (DiscardFilesBeingMade)
 
   // Clock: each 2Ch reading takes the next queued time, then `clock`.
   std::deque<platform::TimeOfDay> clockReadings;

@@ -3,6 +3,7 @@
 // that fails at the note, without a terminal and with one. What the C library does on its own (loading the time
 // zone) is left out; everything the program asks for is in the table, in order.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,7 +93,16 @@ struct TraceCase {
   bool terminal = false;           // run on a pseudo-terminal
 };
 
+// An old note of the daily runs is private to its owner and group.
+constexpr mode_t kOldNoteMode = 0640;
+
 void PrintTo(const TraceCase& example, std::ostream* out) { *out << example.name; }
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
 
 // Pieces of the table that every run shares.
 const std::vector<std::string> kStart = {
@@ -108,31 +118,56 @@ const std::vector<std::string> kStart = {
     R"(read\(3, ".*"\.*, 80\) += 80)",
 };
 const std::vector<std::string> kNoNoteYet = {
-    R"(openat\(AT_FDCWD, "hello.bb", O_RDWR\|O_NOFOLLOW\|O_CLOEXEC\) += -1 ENOENT .*)",
-    R"(openat\(AT_FDCWD, "HELLO.BB", O_RDWR\|O_NOFOLLOW\|O_CLOEXEC\) += -1 ENOENT .*)",
+    R"(openat\(AT_FDCWD, "hello.bb", O_RDWR\|O_NOCTTY\|O_NOFOLLOW\|O_CLOEXEC\) += -1 ENOENT .*)",
+    R"(openat\(AT_FDCWD, "HELLO.BB", O_RDWR\|O_NOCTTY\|O_NOFOLLOW\|O_CLOEXEC\) += -1 ENOENT .*)",
     R"(openat\(AT_FDCWD, ".", O_RDONLY\|O_CLOEXEC\|O_DIRECTORY\) += 4)",
     R"(getdents64\(4, .*\) += \d+)",
     R"(getdents64\(4, .*\) += 0)",
     R"(close\(4\) += 0)",
 };
-const std::vector<std::string> kOldNote = {
-    R"(openat\(AT_FDCWD, "hello.bb", O_RDWR\|O_NOFOLLOW\|O_CLOEXEC\) += 4)",
-    R"(close\(4\) += 0)",
+// The ending signals held (the temporary name's number, from getrandom, is
+// left out with the C library's own calls of it).
+const std::vector<std::string> kHold = {
+    R"(rt_sigprocmask\(SIG_BLOCK, ~\[INT QUIT ILL TRAP BUS FPE KILL SEGV STOP SYS RTMIN RT_1\], \[[A-Z0-9_ ]*\], 8\) += 0)",
 };
-// The note under a temporary name, six writes of none empty, the move, the end.
-const std::vector<std::string> kNoteAndEnd = {
-    R"(rt_sigprocmask\(SIG_BLOCK, \[HUP PIPE ALRM TERM XFSZ\], NULL, 8\) += 0)",
-    R"(openat\(AT_FDCWD, "\.hello\.bb\.[0-9a-f]{8}", O_RDWR\|O_CREAT\|O_EXCL\|O_CLOEXEC, 0666\) += 4)",
-    R"(write\(4, "GOOD [A-Z]+ ! :", (12|14|16)\) += (12|14|16))",
-    R"(write\(4, "\\r\\n", 2\) += 2)",
-    R"(write\(4, ".*"\.*, 80\) += 80)",
-    R"(write\(4, "\\r\\n", 2\) += 2)",
-    R"(write\(4, " ", 1\) += 1)",
-    R"(write\(4, "\\r\\n", 2\) += 2)",
+// The new note is made as private as the old one, and takes over its owner,
+// mode and extended attributes (here: the same owner and mode, and none).
+const std::vector<std::string> kOldNote = Join({
+    {R"(openat\(AT_FDCWD, "hello.bb", O_RDWR\|O_NOCTTY\|O_NOFOLLOW\|O_CLOEXEC\) += 4)",
+     R"(newfstatat\(4, "", \{st_mode=S_IFREG\|0640, .*\) += 0)"},
+    kHold,
+    {R"(openat\(AT_FDCWD, "\.hello\.bb\.[0-9a-f]{8}", O_RDWR\|O_CREAT\|O_EXCL\|O_NOFOLLOW\|O_CLOEXEC, 0640\) += 5)",
+     R"(newfstatat\(5, "", \{st_mode=S_IFREG\|0640, .*\) += 0)", R"(flistxattr\(4, NULL, 0\) += 0)",
+     R"(close\(4\) += 0)"},
+});
+const std::vector<std::string> kNewNote = Join({
+    kHold,
+    {R"(openat\(AT_FDCWD, "\.hello\.bb\.[0-9a-f]{8}", O_RDWR\|O_CREAT\|O_EXCL\|O_NOFOLLOW\|O_CLOEXEC, 0666\) += 4)"},
+});
+// Six writes of none empty, then the note flushed to the disk before the move.
+std::vector<std::string> NoteWritten(const std::string& note) {
+  return {
+      R"(write\()" + note + R"(, "GOOD [A-Z]+ ! :", (12|14|16)\) += (12|14|16))",
+      R"(write\()" + note + R"(, "\\r\\n", 2\) += 2)",
+      R"(write\()" + note + R"(, ".*"\.*, 80\) += 80)",
+      R"(write\()" + note + R"(, "\\r\\n", 2\) += 2)",
+      R"(write\()" + note + R"(, " ", 1\) += 1)",
+      R"(write\()" + note + R"(, "\\r\\n", 2\) += 2)",
+      R"(close\(3\) += 0)",
+      R"(fsync\()" + note + R"(\) += 0)",
+      R"(close\()" + note + R"(\) += 0)",
+      R"(rename\("\.hello\.bb\.[0-9a-f]{8}", "hello.bb"\) += 0)",
+  };
+}
+// A new note's entry in its folder reaches the disk too.
+const std::vector<std::string> kFolderFlushed = {
+    R"(openat\(AT_FDCWD, ".", O_RDONLY\|O_CLOEXEC\|O_DIRECTORY\) += 3)",
+    R"(fsync\(3\) += 0)",
     R"(close\(3\) += 0)",
-    R"(close\(4\) += 0)",
-    R"(rename\("\.hello\.bb\.[0-9a-f]{8}", "hello.bb"\) += 0)",
-    R"(rt_sigprocmask\(SIG_UNBLOCK, \[HUP PIPE ALRM TERM\], NULL, 8\) += 0)",
+};
+// The mask the run started with comes back (SIGXFSZ held to the end).
+const std::vector<std::string> kEnd = {
+    R"(rt_sigprocmask\(SIG_SETMASK, \[[A-Z0-9_ ]*XFSZ[A-Z0-9_ ]*\], NULL, 8\) += 0)",
     R"(rt_sigaction\(SIGINT, \{sa_handler=SIG_DFL, .*\) += 0)",
     R"(rt_sigaction\(SIGQUIT, \{sa_handler=SIG_DFL, .*\) += 0)",
     R"(exit_group\(0\) += \?)",
@@ -141,7 +176,7 @@ const std::vector<std::string> kNoteAndEnd = {
 // made, the break keys given back, then the message, on standard error
 // without a terminal.
 const std::vector<std::string> kRefusedNote = {
-    R"(openat\(AT_FDCWD, "hello.bb", O_RDWR\|O_NOFOLLOW\|O_CLOEXEC\) += -1 EISDIR .*)",
+    R"(openat\(AT_FDCWD, "hello.bb", O_RDWR\|O_NOCTTY\|O_NOFOLLOW\|O_CLOEXEC\) += -1 EISDIR .*)",
     R"(close\(3\) += 0)",
     R"(rt_sigaction\(SIGINT, \{sa_handler=SIG_DFL, .*\) += 0)",
     R"(rt_sigaction\(SIGQUIT, \{sa_handler=SIG_DFL, .*\) += 0)",
@@ -159,11 +194,6 @@ const std::vector<std::string> kMessageOnTheTerminal = {
     R"(exit_group\(75\) += \?)",
 };
 
-std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
-  std::vector<std::string> all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 class SystemCalls : public ::testing::TestWithParam<TraceCase> {
  protected:
@@ -179,6 +209,9 @@ TEST_P(SystemCalls, AreExactlyTheTable) {
   GTEST_SKIP() << "the table names the calls as x86-64 Linux makes them";
 #endif
   MakeFiles(directory_.path(), GetParam().before);
+  if (GetParam().before.count("hello.bb") != 0) {
+    ASSERT_EQ(chmod((directory_ / "hello.bb").c_str(), kOldNoteMode), 0);
+  }
   if (GetParam().directoryAtNote) std::filesystem::create_directory(directory_ / "hello.bb");
   const std::vector<std::string> calls = ProgramCalls(TraceOf(directory_.path(), GetParam().terminal));
   const std::vector<std::string>& expected = GetParam().calls;
@@ -194,13 +227,14 @@ const std::string kTwoRecords = Record("first") + Record("second");
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, SystemCalls,
-    ::testing::Values(TraceCase{"FirstRun", {{"message", kTwoRecords}}, false, Join({kStart, kNoNoteYet, kNoteAndEnd})},
+    ::testing::Values(TraceCase{"FirstRun", {{"message", kTwoRecords}}, false,
+                                Join({kStart, kNoNoteYet, kNewNote, NoteWritten("4"), kFolderFlushed, kEnd})},
                       TraceCase{"DailyRun", {{"message", kTwoRecords}, {"hello.bb", "old\r\n"}}, false,
-                                Join({kStart, kOldNote, kNoteAndEnd})},
+                                Join({kStart, kOldNote, NoteWritten("5"), kEnd})},
                       TraceCase{"RefusedNote", {{"message", kTwoRecords}}, true,
                                 Join({kStart, kRefusedNote, kMessageOnStandardError})},
                       TraceCase{"DailyRunOnATerminal", {{"message", kTwoRecords}, {"hello.bb", "old\r\n"}}, false,
-                                Join({kStart, kOldNote, kNoteAndEnd}), true},
+                                Join({kStart, kOldNote, NoteWritten("5"), kEnd}), true},
                       TraceCase{"RefusedNoteOnATerminal", {{"message", kTwoRecords}}, true,
                                 Join({kStart, kRefusedNote, kMessageOnTheTerminal}), true}),
     [](const ::testing::TestParamInfo<TraceCase>& test) { return std::string(test.param.name); });

@@ -143,15 +143,31 @@ enum class Effect {
   UnchangedOrFails,
 };
 
-Effect EffectOf(const std::string& function, int errnoValue, unsigned long call, unsigned long noteClose) {
+// Where a folder's calls fall: the close that is the note's, whether the note
+// stands as a file (a move that is refused rewrites it in place), and which
+// open of a folder flushes the folder of a new note (0: none).
+struct NoteCalls {
+  unsigned long noteClose = 0;
+  bool noteIsFile = false;
+  unsigned long folderFlush = 0;
+};
+
+Effect EffectOf(const std::string& function, int errnoValue, unsigned long call, const NoteCalls& note) {
   if (errnoValue == EINTR) return Effect::Unchanged;  // made again
+  // The flush of a new note's folder comes after the move: the note is in
+  // place whatever it meets.
+  if (function == "opendir" && call == note.folderFlush) return Effect::Unchanged;
+  // A move that is refused rewrites an earlier note in place.
+  if (function == "rename" && note.noteIsFile && (errnoValue == EACCES || errnoValue == EPERM)) {
+    return Effect::Unchanged;
+  }
   // readlink only tells "file not found" from "path not found", and the links
   // below lead to folders that exist; a listing that cannot be closed is over;
   // the break keys are only caught during the run.
   if (function == "readlink" || function == "closedir" || function == "sigaction") return Effect::Unchanged;
   // The message file is never written, and a look at the note's name writes
   // nothing: their closes are not reported; the note's, the last, is.
-  if (function == "close" && call != noteClose) return Effect::Unchanged;
+  if (function == "close" && call != note.noteClose) return Effect::Unchanged;
   // A file pointer that a pipe lacks (position 0), and a pipe with nothing to
   // read, which reads as the end of the file.
   if (function == "lseek" && errnoValue == ESPIPE) return Effect::SomeNote;
@@ -199,17 +215,22 @@ struct Folder {
   Holdings before;
   std::vector<std::string> records;  // the records a note may hold
   std::set<std::string> uncalled;    // the functions that a run in it never calls
+  unsigned long folderFlush = 0;     // the open of a folder that flushes a new note's (0: none)
 };
 
 const Folder kFolders[] = {
-    {"Records", {{"message", kRecords}}, kThreeRecords, {"readlink", "access"}},
+    // The note is new: its name is looked for by a scan (the first open of a
+    // folder), and its folder flushed after the move (the second).
+    {"Records", {{"message", kRecords}}, kThreeRecords, {"readlink", "access"}, 2},
     // Found by a scan of the folder; the old note is replaced.
     {"MixedCaseNameAndOldNote",
      {{"Message", kRecords}, {kNote, "an old note\r\n"}},
      kThreeRecords,
      {"readlink", "access"}},
-    // Both files are created.
-    {"Empty", {}, kZeroRecord, {"access"}},
+    // Both files are created: the message file's name is scanned for at its
+    // open and at its create, the note's at its own, then the note's folder
+    // is flushed.
+    {"Empty", {}, kZeroRecord, {"access"}, 4},
     // The note is a link to a file elsewhere: the link is replaced, the file
     // it leads to stays as it was.
     {"LinkedNote", {{"message", kRecords}, {kNote, "->box/note"}, {"box", "/"}, {"box/note", "kept\r\n"}},
@@ -218,9 +239,10 @@ const Folder kFolders[] = {
 
 // Which close is the note's: the last, after the message file's and, when the
 // note exists as a file, the close of the look at its name.
-unsigned long NoteClose(const Folder& folder) {
+NoteCalls NoteCallsOf(const Folder& folder) {
   const auto note = folder.before.find(kNote);
-  return note != folder.before.end() && note->second.rfind("->", 0) != 0 ? 3 : 2;
+  const bool noteIsFile = note != folder.before.end() && note->second.rfind("->", 0) != 0;
+  return NoteCalls{noteIsFile ? 3ul : 2ul, noteIsFile, folder.folderFlush};
 }
 
 std::string ReadBytes(const fs::path& path) {
@@ -437,7 +459,7 @@ void ExpectOutcome(const Folder& folder, const Outcome& normal, const Fault& fau
   const std::string what = std::string(folder.name) + ", " + Describe(fault);
   ASSERT_EQ(run.signal, 0) << what << ": ended by signal " << run.signal << (run.signal == SIGALRM ? " (hung)" : "");
   EXPECT_EQ(run.out, "") << what;
-  Effect effect = EffectOf(fault.function, fault.errnoValue, fault.call, NoteClose(folder));
+  Effect effect = EffectOf(fault.function, fault.errnoValue, fault.call, NoteCallsOf(folder));
   const bool anyCase = effect == Effect::UnchangedOrFails;
   if (effect == Effect::UnchangedOrFails) effect = run.exitCode == 0 ? Effect::Unchanged : Effect::Fails;
   switch (effect) {

@@ -309,22 +309,27 @@ TEST_F(HostFilesTest, ALinkIsReplacedNotWrittenThrough) {
   }
 }
 
-// A run that has shown its message has failed: the close gives the new file up
-// and the old one stays.
+// Once the frame says the run has failed, the close gives the new file up and
+// the old one stays; a message on the screen alone decides nothing.
 TEST_F(HostFilesTest, AFailedRunKeepsTheOldFile) {
   Put("hello.bb", "old");
   const uint16_t handle = CreateAndWrite("HELLO.BB", "GOOD");
-  platform::StoreDisplayWord(0xB800, 0, 0x0745);  // an "E" on the screen
+  platform::DiscardFilesBeingMade();
   EXPECT_FALSE(platform::CloseFile(handle).failed);
-  platform::TakeTranscript();
   EXPECT_EQ(Names(), "hello.bb ");
   EXPECT_EQ(Contents("hello.bb"), "old");
+
+  const uint16_t shown = CreateAndWrite("HELLO.BB", "GOOD");
+  platform::StoreDisplayWord(0xB800, 0, 0x0745);  // an "E" on the screen
+  EXPECT_FALSE(platform::CloseFile(shown).failed);
+  platform::TakeTranscript();
+  EXPECT_EQ(Contents("hello.bb"), "GOOD");
 }
 
-// The ending signals wait while a note is made under a temporary name; in a
-// directory that may not be written the note is written in place, and none
-// waits.
-TEST_F(HostFilesTest, SignalsWaitOnlyWhileATemporaryFileIsMade) {
+// The ending signals wait while a note is made, under a temporary name or (in
+// a directory that may not be written) in place, and the mask the run had
+// comes back after.
+TEST_F(HostFilesTest, SignalsWaitWhileANoteIsMade) {
   const auto terminationHeld = [] {
     sigset_t held;
     sigprocmask(SIG_BLOCK, nullptr, &held);
@@ -343,7 +348,8 @@ TEST_F(HostFilesTest, SignalsWaitOnlyWhileATemporaryFileIsMade) {
               if (reply.failed) return 2;
               const bool held = terminationHeld();
               platform::CloseFile(static_cast<uint16_t>(reply.value));
-              return held ? 3 : 0;
+              if (!held) return 3;
+              return terminationHeld() ? 4 : 0;
             }),
             0);
   ASSERT_EQ(chmod(".", 0700), 0);
