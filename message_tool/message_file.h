@@ -54,9 +54,9 @@ std::string ReadWholeFile(const std::string& name);
 // Writes all of `bytes` to standard output, or fails.
 void WriteStandardOutput(const std::string& bytes);
 
-// Writes `bytes` as the whole of the file `name`: first under a temporary name
-// beside it, then moved over it only when all of it is written. A failure
-// leaves the file as it was and no temporary file behind.
+// Writes `bytes` as the whole of the file `name` (an OutputFile, output_file.h):
+// first under a temporary name beside it, then moved over it only when all of
+// it is written. A failure leaves the file as it was and no temporary file behind.
 void ReplaceFile(const std::string& name, const std::string& bytes);
 
 // Appends `records` to the file `name`, made empty first when it does not

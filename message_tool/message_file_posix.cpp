@@ -4,12 +4,16 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string_view>
+
+#include "message_tool/output_file.h"
 #include "message_tool/tool_error.h"
 
 namespace message_tool {
@@ -29,9 +33,13 @@ void ReadAll(int descriptor, const std::string& name, std::string& contents) {
   }
 }
 
+// A write beyond a file-size limit then fails with EFBIG, which is reported,
+// instead of ending the process with part of a record written.
+void IgnoreFileSizeLimitSignal() { signal(SIGXFSZ, SIG_IGN); }
+
 // Writes everything; false (errno set) when a write fails. A write that
 // writes nothing would never end the loop: it counts as a full device.
-bool WriteAll(int descriptor, const std::string& bytes) {
+bool WriteAll(int descriptor, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t put = write(descriptor, bytes.data() + done, bytes.size() - done);
@@ -50,12 +58,6 @@ bool WriteAll(int descriptor, const std::string& bytes) {
   close(descriptor);
   errno = saved;
   FailWithSystemMessage(name);
-}
-
-// The folder part of `name` with its last slash ("" for a name without one).
-std::string FolderOf(const std::string& name) {
-  const size_t slash = name.rfind('/');
-  return slash == std::string::npos ? "" : name.substr(0, slash + 1);
 }
 
 }  // namespace
@@ -115,37 +117,28 @@ void WriteStandardOutput(const std::string& bytes) {
   if (!WriteAll(STDOUT_FILENO, bytes)) FailWithSystemMessage("standard output");
 }
 
-void ReplaceFile(const std::string& name, const std::string& bytes) {
-  // A name of our own beside the file, made with O_EXCL so that no other file
-  // is ever taken for it.
-  std::string temporary;
-  int file = -1;
-  for (unsigned attempt = 0; file < 0; ++attempt) {
-    temporary = FolderOf(name) + ".hello-message." + std::to_string(getpid()) + "." + std::to_string(attempt);
-    file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (file < 0 && (errno != EEXIST || attempt == 100)) FailWithSystemMessage(name);
-  }
-  struct stat old {};
-  // A file replaced keeps its permissions; a new one gets those of the umask.
-  const bool keepMode = stat(name.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  if ((keepMode && fchmod(file, old.st_mode & 07777) != 0) || !WriteAll(file, bytes) || fsync(file) != 0) {
-    const int saved = errno;
-    close(file);
-    unlink(temporary.c_str());
-    errno = saved;
-    FailWithSystemMessage(name);
-  }
-  if (close(file) != 0 || rename(temporary.c_str(), name.c_str()) != 0) {
-    const int saved = errno;
-    unlink(temporary.c_str());
-    errno = saved;
-    FailWithSystemMessage(name);
-  }
+bool WriteToFile(platform::SystemHandle handle, const char* bytes, size_t count, platform::SystemCode& failure) {
+  IgnoreFileSizeLimitSignal();
+  if (WriteAll(static_cast<int>(handle), std::string_view(bytes, count))) return true;
+  failure = static_cast<platform::SystemCode>(errno);
+  return false;
+}
+
+std::string SystemCodeMessage(platform::SystemCode code) {
+  // A FIFO refused for having no reader: say so, not "no such device".
+  if (code == ENXIO) return "a FIFO that no process reads; nothing written";
+  return strerror(static_cast<int>(code));
 }
 
 void AppendRecords(const std::string& name, const std::string& records) {
-  const int file = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  IgnoreFileSizeLimitSignal();
+  // Not waiting: a FIFO that no process reads is refused at once; one that is
+  // read is then written as it takes the records.
+  const int file = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (file < 0 && errno == ENXIO) throw ToolError(name + ": " + SystemCodeMessage(ENXIO));
   if (file < 0) FailWithSystemMessage(name);
+  const int flags = fcntl(file, F_GETFL);
+  if (flags >= 0) fcntl(file, F_SETFL, flags & ~O_NONBLOCK);
   // The lock is held from the length check to the close, so the records of
   // appends made at the same time never land between each other's checks.
   int locked = 0;

@@ -8,8 +8,10 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "message_tool/message_file.h"
+#include "message_tool/output_file.h"
 #include "message_tool/tool_error.h"
 #include "platform/windows/win32.h"
 
@@ -89,7 +91,7 @@ void ReadAll(win32::Handle file, const std::string& name, std::string& contents)
 
 // Writes everything; false (GetLastError set) when a write fails. A write that
 // writes nothing counts as a full disk.
-bool WriteAll(win32::Handle file, const std::string& bytes) {
+bool WriteAll(win32::Handle file, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const win32::Dword count = static_cast<win32::Dword>(std::min<size_t>(bytes.size() - done, kChunkBytes));
@@ -102,12 +104,6 @@ bool WriteAll(win32::Handle file, const std::string& bytes) {
     done += put;
   }
   return true;
-}
-
-// The folder part of `name` with its last separator ("" for a name without one).
-std::string FolderOf(const std::string& name) {
-  const size_t separator = name.find_last_of("/\\:");
-  return separator == std::string::npos ? "" : name.substr(0, separator + 1);
 }
 
 // Locks the whole of `file` for this handle alone, waiting for other holders.
@@ -159,33 +155,13 @@ void WriteStandardOutput(const std::string& bytes) {
   if (!WriteAll(win32::GetStdHandle(win32::kStandardOutput), bytes)) FailWithSystemMessage("standard output");
 }
 
-void ReplaceFile(const std::string& name, const std::string& bytes) {
-  // A name of our own beside the file, made with CREATE_NEW so that no other
-  // file is ever taken for it.
-  std::string temporary;
-  win32::Handle file = win32::kInvalidHandle;
-  for (unsigned attempt = 0; file == win32::kInvalidHandle; ++attempt) {
-    temporary = FolderOf(name) + ".hello-message." + std::to_string(win32::GetCurrentProcessId()) + "." +
-                std::to_string(attempt);
-    file = win32::CreateFileA(temporary.c_str(), win32::kGenericWrite, 0, nullptr, win32::kCreateNew,
-                              win32::kAttributeNormal, nullptr);
-    if (file == win32::kInvalidHandle && (win32::GetLastError() != win32::kErrorFileExists || attempt == 100)) {
-      FailWithSystemMessage(name);
-    }
-  }
-  if (!WriteAll(file, bytes) || !win32::FlushFileBuffers(file)) {
-    const win32::Dword code = win32::GetLastError();
-    win32::CloseHandle(file);
-    win32::DeleteFileA(temporary.c_str());
-    FailWithCode(name, code);
-  }
-  if (!win32::CloseHandle(file) ||
-      !win32::MoveFileExA(temporary.c_str(), name.c_str(), win32::kMoveReplaceExisting | win32::kMoveWriteThrough)) {
-    const win32::Dword code = win32::GetLastError();
-    win32::DeleteFileA(temporary.c_str());
-    FailWithCode(name, code);
-  }
+bool WriteToFile(platform::SystemHandle handle, const char* bytes, size_t count, platform::SystemCode& failure) {
+  if (WriteAll(reinterpret_cast<win32::Handle>(handle), std::string_view(bytes, count))) return true;
+  failure = win32::GetLastError();
+  return false;
 }
+
+std::string SystemCodeMessage(platform::SystemCode code) { return SystemMessage(code); }
 
 void AppendRecords(const std::string& name, const std::string& records) {
   const win32::Handle file =

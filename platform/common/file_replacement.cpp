@@ -114,10 +114,12 @@ SystemOutcome FileReplacement::MakeTemporary() {
   return made;
 }
 
-// The earlier file rewritten where it stands, as DOS writes it: the ending
-// signals stay held until it is complete.
+// The earlier file rewritten where it stands, as DOS writes it: there is no
+// temporary file to guard (hello still holds its ending signals until the file
+// is complete).
 SystemOutcome FileReplacement::BeginInPlace() {
   temporary_[0] = 0;
+  TemporaryFileMade(nullptr);
   const SystemOutcome opened = OpenInPlace(found_, target_, handle_);
   if (!opened.done()) {
     Forget(found_);

@@ -73,10 +73,12 @@ class FileReplacement {
   SystemOutcome MoveIntoPlace();
   void End();
 
+  // All zero until Begin, so that a program's idle replacements take no room
+  // in its file (the handles mean nothing while no file is being made).
   Way way_ = Way::None;
-  SystemHandle handle_ = kNoHandle;
+  SystemHandle handle_ = 0;
   const char* target_ = nullptr;
-  Found found_{};
+  Found found_{Standing::Missing, 0, 0};
   char temporary_[kReplacementNameBytes] = {};
 };
 

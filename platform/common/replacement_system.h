@@ -94,7 +94,8 @@ SystemOutcome OpenDevice(Found& found, const char* target, SystemHandle& handle)
 
 // The program's guard of its temporary file against signals that would end
 // it: held from before the file is made (`TemporaryFileMade` names it once
-// it exists) until after it is moved or removed.
+// it exists, or says with nullptr that the earlier file is written in place
+// instead) until after it is moved or removed.
 void HoldEndingSignals();
 void TemporaryFileMade(const char* name);
 void ReleaseEndingSignals();

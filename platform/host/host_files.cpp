@@ -34,7 +34,7 @@
 
 #include "frame/bytes.h"
 #include "frame/handlers.h"
-#include "platform/common/file_replacement.h"
+#include "platform/common/replacement_slots.h"
 #include "platform/host/host_bound_calls.h"
 #include "platform/host/kernel_call.h"
 #include "platform/platform.h"
@@ -403,23 +403,7 @@ FileReply OpenResolved(const char* dosName, int flags, bool create) {
 }
 
 // ---------------------------------------------------------------- whole files
-// A file being made whole (platform/common/file_replacement.h), and the name it
-// takes at its close.
-struct Replacement {
-  FileReplacement file;
-  bool written = false;  // a write was asked for: until then the file is empty, its pointer at 0
-  bool discard = false;  // the run has failed: the file is given up at its close
-  char target[kPathBytes] = {};
-};
-constexpr int kReplacementSlots = 2;
-constinit Replacement gReplacements[kReplacementSlots];
-
-Replacement* FindReplacement(uint16_t handle) {
-  for (Replacement& slot : gReplacements) {
-    if (slot.file.active() && slot.file.handle() == handle) return &slot;
-  }
-  return nullptr;
-}
+constinit ReplacementSlots gReplacements;
 
 FileReply FailWithSystemCode(SystemCode code) {
   if (code == kNameTooLong) return FailWithCode(kDosPathNotFound);
@@ -450,36 +434,20 @@ FileReply ResolveTarget(const char* dosName, HostPath& path, Found& found) {
 
 // The create of a file made whole: its name resolved, then the new file begun.
 FileReply CreateReplacement(const char* dosName) {
-  Replacement* replacement = nullptr;
-  for (Replacement& slot : gReplacements) {
-    if (!slot.file.active()) replacement = &slot;
-  }
-  if (replacement == nullptr) return Fail(EMFILE, kCriticalGeneralFailure);
+  ReplacementSlot* const slot = gReplacements.Free();
+  if (slot == nullptr) return Fail(EMFILE, kCriticalGeneralFailure);
   HostPath path;
   Found standing;
   const FileReply target = ResolveTarget(dosName, path, standing);
   if (target.failed) return target;
-  memcpy(replacement->target, path.text, path.length + 1);
-  const SystemOutcome begun = replacement->file.Begin(replacement->target, standing);
+  memcpy(slot->target, path.text, path.length + 1);
+  const SystemOutcome begun = slot->file.Begin(slot->target, standing);
   if (!begun.done()) return FailWithSystemCode(begun.code);
-  if (replacement->file.handle() > 0xFFFF) {
-    replacement->file.Discard();
+  if (slot->file.handle() > 0xFFFF) {
+    slot->file.Discard();
     return Fail(EMFILE, kCriticalGeneralFailure);
   }
-  replacement->written = false;
-  replacement->discard = false;
-  return Succeed(static_cast<uint32_t>(replacement->file.handle()));
-}
-
-// The close of a file made whole: kept, unless the run has failed.
-FileReply CloseReplacement(Replacement& replacement) {
-  if (replacement.discard) {
-    replacement.file.Discard();
-    return Succeed(0);
-  }
-  const SystemOutcome kept = replacement.file.Keep();
-  if (!kept.done()) return FailWithSystemCode(kept.code);
-  return Succeed(0);
+  return Succeed(static_cast<uint32_t>(slot->file.handle()));
 }
 
 // The DOS name of the last open that found no file, and the access it asked
@@ -523,16 +491,17 @@ FileReply OpenFile(const char* name, uint8_t accessCode) {
 }
 
 FileReply CloseFile(uint16_t handle) {
-  if (Replacement* replacement = FindReplacement(handle)) return CloseReplacement(*replacement);
+  if (ReplacementSlot* slot = gReplacements.Find(handle)) {
+    const SystemOutcome closed = gReplacements.Close(*slot);
+    return closed.done() ? Succeed(0) : FailWithSystemCode(closed.code);
+  }
   // A close interrupted by a signal has still released the descriptor (Linux
   // does so on every failure), so it is never made again.
   if (close(handle) != 0 && errno != EINTR) return Fail(errno, kCriticalGeneralFailure);
   return Succeed(0);
 }
 
-void DiscardFilesBeingMade() {
-  for (Replacement& slot : gReplacements) slot.discard = true;
-}
+void DiscardFilesBeingMade() { gReplacements.DiscardAll(); }
 
 FileReply ReadFile(uint16_t handle, uint8_t* buffer, uint16_t countBytes) {
   uint32_t delivered = 0;
@@ -550,7 +519,7 @@ FileReply ReadFile(uint16_t handle, uint8_t* buffer, uint16_t countBytes) {
 }
 
 FileReply WriteFile(uint16_t handle, const uint8_t* bytes, uint16_t countBytes) {
-  if (Replacement* replacement = FindReplacement(handle)) replacement->written = true;
+  if (ReplacementSlot* slot = gReplacements.Find(handle)) slot->written = true;
   uint32_t written = 0;
   while (written < countBytes) {
     const ssize_t put = write(handle, bytes + written, countBytes - written);
@@ -575,8 +544,8 @@ FileReply MoveFilePointer(uint16_t handle, uint8_t method, uint32_t distance) {
   const off_t offset = method == 0 ? static_cast<off_t>(distance) : static_cast<off_t>(static_cast<int32_t>(distance));
   // A file made whole is new and empty until its first write: a move by 0 puts
   // its pointer where it is, at 0, and needs no call.
-  const Replacement* replacement = FindReplacement(handle);
-  if (replacement != nullptr && !replacement->written && distance == 0) return Succeed(0);
+  const ReplacementSlot* slot = gReplacements.Find(handle);
+  if (slot != nullptr && !slot->written && distance == 0) return Succeed(0);
   const off_t position = lseek(handle, offset, whence);
   // A pipe or a terminal has no file pointer; DOS answers a move on a character
   // device with position 0, and so does this.

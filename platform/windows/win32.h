@@ -19,11 +19,15 @@ constexpr Dword kGenericWrite = 0x40000000u;
 constexpr Dword kShareRead = 0x1, kShareWrite = 0x2, kShareDelete = 0x4;
 constexpr Dword kCreateNew = 1, kCreateAlways = 2, kOpenExisting = 3, kOpenAlways = 4;
 constexpr Dword kMoveReplaceExisting = 0x1, kMoveWriteThrough = 0x8;
-constexpr Dword kErrorFileNotFound = 2, kErrorAccessDenied = 5, kErrorFileExists = 80;
+constexpr Dword kErrorFileNotFound = 2, kErrorPathNotFound = 3, kErrorAccessDenied = 5, kErrorFileExists = 80;
+constexpr Dword kErrorSharingViolation = 32, kErrorLockViolation = 33, kErrorAlreadyExists = 183;
+constexpr Dword kErrorFilenameExceedsRange = 206;
 constexpr Dword kErrorHandleEof = 38, kErrorBrokenPipe = 109, kErrorDiskFull = 112;
-constexpr Dword kAttributeDirectory = 0x10, kAttributeNormal = 0x80;
+constexpr Dword kAttributeReadOnly = 0x1, kAttributeHidden = 0x2, kAttributeSystem = 0x4, kAttributeArchive = 0x20;
+constexpr Dword kAttributeDirectory = 0x10, kAttributeNormal = 0x80, kAttributeTemporary = 0x100;
+constexpr Dword kAttributeNotContentIndexed = 0x2000;
 constexpr Dword kInvalidFileAttributes = 0xFFFFFFFFu;
-constexpr Dword kFileTypeDisk = 1;
+constexpr Dword kFileTypeDisk = 1, kFileTypeChar = 2, kFileTypePipe = 3;
 constexpr Dword kFromStart = 0;
 constexpr Dword kLockExclusive = 0x2;
 constexpr Dword kFormatIgnoreInserts = 0x200, kFormatFromSystem = 0x1000;
@@ -57,6 +61,27 @@ struct Overlapped {
 };
 static_assert(sizeof(Overlapped) == 32, "OVERLAPPED is two pointers, two words and a handle");
 
+// FILETIME: 100-nanosecond intervals since 1601, in two words.
+struct FileTime {
+  Dword low = 0;
+  Dword high = 0;
+};
+
+// WIN32_FIND_DATAA: filled whole by FindFirstFileA and FindNextFileA.
+struct FindData {
+  Dword attributes;
+  FileTime created;
+  FileTime accessed;
+  FileTime written;
+  Dword sizeHigh;
+  Dword sizeLow;
+  Dword reserved0;
+  Dword reserved1;
+  char name[260];
+  char shortName[14];
+};
+static_assert(sizeof(FindData) == 320, "WIN32_FIND_DATAA is 320 bytes");
+
 using ControlHandler = Bool (*)(Dword controlType);
 
 extern "C" {
@@ -79,6 +104,13 @@ __declspec(dllimport) Bool UnlockFileEx(Handle file, Dword reserved, Dword count
 __declspec(dllimport) Bool CloseHandle(Handle object);
 __declspec(dllimport) Bool MoveFileExA(const char* from, const char* to, Dword flags);
 __declspec(dllimport) Bool DeleteFileA(const char* name);
+__declspec(dllimport) Bool SetFileAttributesA(const char* name, Dword attributes);
+__declspec(dllimport) Handle FindFirstFileA(const char* pattern, FindData* found);
+__declspec(dllimport) Bool FindNextFileA(Handle search, FindData* found);
+__declspec(dllimport) Bool FindClose(Handle search);
+__declspec(dllimport) void GetSystemTimeAsFileTime(FileTime* now);
+__declspec(dllimport) Bool QueryPerformanceCounter(int64_t* count);
+__declspec(dllimport) void Sleep(Dword milliseconds);
 __declspec(dllimport) Dword GetLastError();
 __declspec(dllimport) void SetLastError(Dword code);
 __declspec(dllimport) Dword FormatMessageA(Dword flags, const void* source, Dword messageId, Dword languageId,

@@ -10,14 +10,12 @@
 // can read the note while it is written. Failures become DOS codes, or critical
 // errors reported to the handler, in win32_errors.cpp.
 //
-// As on the Linux host, a create makes its file whole or not at all: the bytes
-// go to a temporary file made anew beside it (CREATE_NEW) and the close moves it
-// over the name (MoveFileExA, replacing what is there), or deletes it when the
-// close fails or the run has failed (it has shown its message); a file that may
-// not be written is refused at the create. A create that follows an open of the
-// same name which found nothing makes that file only while it is missing.
+// As on the Linux host, a create makes its file whole or not at all, by the
+// rules of platform/common/file_replacement.h, and the close keeps it unless
+// the run has failed. A create that follows an open of the same name which
+// found nothing makes that file only while it is missing.
 #include "frame/bytes.h"
-#include "platform/common/display_transcript.h"
+#include "platform/common/replacement_slots.h"
 #include "platform/platform.h"
 #include "platform/windows/shared_file.h"
 #include "platform/windows/win32.h"
@@ -33,14 +31,13 @@ constexpr uint16_t kDosPathNotFound = 3, kDosInvalidFunction = 1, kDosAccessDeni
 constexpr uint8_t kMethodFromStart = 0, kMethodFromEnd = 2;
 
 // One DOS handle: its Win32 handle (none while the handle is free) and, for a
-// file made whole, the temporary file it writes and the name that file takes at
-// its close (`temporary` is empty for an ordinary file).
+// file made whole, its slot among those.
 struct Slot {
   win32::Handle file;
-  char temporary[kNameBytes];
-  char target[kNameBytes];
+  ReplacementSlot* replacement;
 };
 constinit Slot gSlots[kHandleSlots] = {};
+constinit ReplacementSlots gReplacements;
 
 // The name of the last open that found no file, and the access it asked for.
 // Constant-initialised, as every object of hello.exe must be: nothing runs
@@ -114,66 +111,17 @@ FileReply Open(const char* name, win32::Dword access, win32::Dword disposition) 
   return Take(*slot, file);
 }
 
-// The temporary name beside `target` (`length` bytes): a dot, the name and
-// eight hexadecimal digits after a dot, in the name's own folder.
-void TemporaryName(const char* target, size_t length, uint32_t number, char* out) {
-  size_t nameStart = length;
-  while (nameStart > 0 && target[nameStart - 1] != '\\' && target[nameStart - 1] != '/' && target[nameStart - 1] != ':') {
-    --nameStart;
-  }
-  CopyBytes(out, target, nameStart);
-  out += nameStart;
-  *out++ = '.';
-  CopyBytes(out, target + nameStart, length - nameStart);
-  out += length - nameStart;
-  *out++ = '.';
-  for (int shift = 28; shift >= 0; shift -= 4) *out++ = "0123456789abcdef"[(number >> shift) & 0xF];
-  *out = 0;
-}
-
-// The create of a file made whole: a name that may not be written is refused
-// as an open of it for writing is; then a new temporary file beside it.
+// The create of a file made whole: the name in lower case, then the new file begun.
 FileReply CreateReplacement(const char* name) {
   Slot* const slot = FreeSlot();
-  if (slot == nullptr) return DosFailure(kDosTooManyOpenFiles);
+  ReplacementSlot* const replacement = gReplacements.Free();
+  if (slot == nullptr || replacement == nullptr) return DosFailure(kDosTooManyOpenFiles);
   size_t length = 0;
-  if (!LowerCase(name, slot->target, length)) return DosFailure(kDosPathNotFound);
-  const win32::Handle probe = OpenShared(slot->target, win32::kGenericWrite, win32::kOpenExisting);
-  if (probe != win32::kInvalidHandle) {
-    win32::CloseHandle(probe);
-  } else if (win32::GetLastError() != win32::kErrorFileNotFound) {
-    return LastFailure();
-  }
-  // A number that differs between processes: where the stack lies. The names
-  // are made anew, so a name that is taken only moves on to the next.
-  uint32_t number = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(slot) >> 4) ^
-                    static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&probe) >> 4);
-  for (int attempt = 0;; ++attempt, ++number) {
-    TemporaryName(slot->target, length, number, slot->temporary);
-    const win32::Handle file =
-        OpenShared(slot->temporary, win32::kGenericRead | win32::kGenericWrite, win32::kCreateNew);
-    if (file != win32::kInvalidHandle) return Take(*slot, file);
-    const uint32_t code = win32::GetLastError();
-    if (code != win32::kErrorFileExists || attempt == 100) {
-      slot->temporary[0] = 0;
-      return Win32Failure(code);
-    }
-  }
-}
-
-// The close of a file made whole: moved over its name, or deleted when the
-// close failed or the run has failed. A failed move is the close's failure.
-FileReply CloseReplacement(Slot& slot, win32::Handle file) {
-  uint32_t failure = 0;
-  if (!win32::CloseHandle(file)) failure = win32::GetLastError();
-  const bool keep = failure == 0 && !TranscriptHoldsText();
-  if (keep && !win32::MoveFileExA(slot.temporary, slot.target, win32::kMoveReplaceExisting)) {
-    failure = win32::GetLastError();
-  }
-  if (!keep || failure != 0) win32::DeleteFileA(slot.temporary);
-  slot.temporary[0] = 0;
-  if (failure != 0) return Win32Failure(failure);
-  return Succeed(0);
+  if (!LowerCase(name, replacement->target, length)) return DosFailure(kDosPathNotFound);
+  const SystemOutcome begun = replacement->file.Begin(replacement->target);
+  if (!begun.done()) return Win32Failure(begun.code);
+  slot->replacement = replacement;
+  return Take(*slot, reinterpret_cast<win32::Handle>(replacement->file.handle()));
 }
 
 // Reads or writes up to `countBytes` bytes: as many as the file gives or
@@ -236,11 +184,18 @@ FileReply CloseFile(uint16_t handle) {
   Slot* const slot = Lookup(handle);
   if (slot == nullptr) return DosFailure(kDosInvalidHandle);
   const win32::Handle file = slot->file;
+  ReplacementSlot* const replacement = slot->replacement;
   slot->file = nullptr;  // the handle is gone whatever the close answers
-  if (slot->temporary[0] != 0) return CloseReplacement(*slot, file);
+  slot->replacement = nullptr;
+  if (replacement != nullptr) {
+    const SystemOutcome closed = gReplacements.Close(*replacement);
+    return closed.done() ? Succeed(0) : Win32Failure(closed.code);
+  }
   if (!win32::CloseHandle(file)) return LastFailure();
   return Succeed(0);
 }
+
+void DiscardFilesBeingMade() { gReplacements.DiscardAll(); }
 
 FileReply ReadFile(uint16_t handle, uint8_t* buffer, uint16_t countBytes) {
   return Transfer(handle, buffer, countBytes, false);

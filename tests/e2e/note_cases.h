@@ -129,7 +129,6 @@ inline const std::vector<NameCase> kNameCases = {
 struct ReplaceCase {
   const char* name;
   std::vector<std::pair<std::string, std::string>> others;  // name -> contents ("->" target for a link)
-  bool linuxOnly = false;  // wine answers "path not found" for such a link
 };
 
 inline void PrintTo(const ReplaceCase& example, std::ostream* out) { *out << example.name; }
@@ -138,7 +137,7 @@ inline const std::vector<ReplaceCase> kReplaceCases = {
     ReplaceCase{"OldNote", {{"hello.bb", "an old note\r\n"}}},
     ReplaceCase{"LinkToAFileBeside", {{"other", "kept\r\n"}, {"hello.bb", "->other"}}},
     ReplaceCase{"LinkToNothing", {{"hello.bb", "->gone"}}},
-    ReplaceCase{"LinkThroughAFile", {{"plain", "x"}, {"hello.bb", "->plain/hello.bb"}}, true},
+    ReplaceCase{"LinkThroughAFile", {{"plain", "x"}, {"hello.bb", "->plain/hello.bb"}}},
     // A temporary file that a killed run left: not in the way, and not touched.
     ReplaceCase{"LeftoverOfAKilledRun", {{".hello.bb.00000000", "GOOD"}, {"hello.bb", "an old note\r\n"}}},
 };

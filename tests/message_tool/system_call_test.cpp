@@ -60,7 +60,8 @@ const std::vector<FaultCase> kFaultCases = {
      "hello-message: message: Input/output error\n", Record("old") + Record("new"), ""},
     {"MakeToAFileWhoseWriteFailsLeavesIt", {"make", "-o", "message"}, "one\n", Fault("write", 1, ENOSPC), 1,
      "hello-message: message: No space left on device\n", Record("old"), ""},
-    {"MakeToAFileWhoseCloseFailsLeavesIt", {"make", "-o", "message"}, "one\n", Fault("close", 1, EIO), 1,
+    // The first close is of the look at the earlier file; the second the new file's.
+    {"MakeToAFileWhoseCloseFailsLeavesIt", {"make", "-o", "message"}, "one\n", Fault("close", 2, EIO), 1,
      "hello-message: message: Input/output error\n", Record("old"), ""},
 };
 

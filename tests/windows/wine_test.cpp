@@ -85,7 +85,6 @@ class WindowsReplacing : public ::testing::TestWithParam<e2e::ReplaceCase> {};
 
 // The note replaces what stood at its name as the Linux program's does.
 TEST_P(WindowsReplacing, AsOnLinux) {
-  if (GetParam().linuxOnly) GTEST_SKIP() << "wine answers path not found for such a link";
   Files files{{"message", e2e::Records(4)}};
   for (const auto& [name, contents] : GetParam().others) files[name] = contents;
   ExpectSameNotes(files, "2026-12-22 16:45:00");
@@ -303,8 +302,6 @@ INSTANTIATE_TEST_SUITE_P(
         // A part of the path that is not a directory: path not found.
         FailureCase{"MessagePathThroughAFile", "2026-12-22 10:00:30", {{"plain", "x"}, {"message", "->plain/message"}},
                     {}, 76, 27},
-        FailureCase{"NotePathThroughAFile", "2026-12-22 10:00:30",
-                    {{"plain", "x"}, {"message", kRecords}, {"hello.bb", "->plain/hello.bb"}}, {}, 76, 145},
         // A directory on the way that is missing, behind a symbolic link: wine
         // answers "file not found" (2) for every missing link target, where the
         // Linux host finds "path not found" (76); creating the file in its place

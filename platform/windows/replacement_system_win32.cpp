@@ -1,0 +1,219 @@
+// The steps of a file replaced whole on Windows, for both programs
+// (platform/common/replacement_system.h). Only Win32 here.
+//
+// The temporary file is hidden and temporary while it is written, and shared
+// with readers only: no other process can delete it while it is open, which is
+// what lets a later run remove the leftovers of runs that were killed (a
+// process ended from outside cannot be stopped on Windows). The new file takes
+// the earlier one's attributes just before the move. A move that another
+// process holds up (a run beside this one replacing the same file, a program
+// that has the file open) is tried again after a pause, and then the earlier
+// file is rewritten in place. Failures answer their Win32 code.
+#include "platform/common/replacement_system.h"
+#include "platform/windows/win32.h"
+
+namespace platform {
+namespace {
+
+constexpr SystemOutcome kDone{};
+constexpr win32::Dword kShareAll = win32::kShareRead | win32::kShareWrite | win32::kShareDelete;
+// The attributes a user sets that a new file takes over (read-only ones are refused before).
+constexpr win32::Dword kKeptAttributes = win32::kAttributeHidden | win32::kAttributeSystem |
+                                         win32::kAttributeArchive | win32::kAttributeNotContentIndexed;
+// A leftover is removed once it has not been written for ten minutes: the
+// file of a run still going is either open (and cannot be removed) or has just
+// been written.
+constexpr uint64_t kLeftoverAge = 10ull * 60 * 10'000'000;  // in 100-nanosecond units
+
+SystemOutcome Failed(win32::Dword code) { return SystemOutcome{Answer::Failed, code}; }
+SystemOutcome LastFailure() { return Failed(win32::GetLastError()); }
+
+uint64_t Ticks(const win32::FileTime& time) { return (uint64_t{time.high} << 32) | time.low; }
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+win32::Handle OpenExisting(const char* name, win32::Dword access) {
+  return win32::CreateFileA(name, access, kShareAll, nullptr, win32::kOpenExisting, win32::kAttributeNormal, nullptr);
+}
+
+// Writes all of `count` bytes; false when a write fails or takes nothing.
+bool WriteAll(win32::Handle file, const char* bytes, win32::Dword count) {
+  while (count > 0) {
+    win32::Dword put = 0;
+    if (!win32::WriteFile(file, bytes, count, &put, nullptr)) return false;
+    if (put == 0) {
+      win32::SetLastError(win32::kErrorDiskFull);
+      return false;
+    }
+    bytes += put;
+    count -= put;
+  }
+  return true;
+}
+
+}  // namespace
+
+const SystemCode kNameTooLong = win32::kErrorFilenameExceedsRange;
+
+Found LookAt(const char* target) {
+  Found found;
+  const win32::Dword attributes = win32::GetFileAttributesA(target);
+  if (attributes == win32::kInvalidFileAttributes) {
+    const win32::Dword code = win32::GetLastError();
+    if (code == win32::kErrorFileNotFound || code == win32::kErrorPathNotFound) return found;
+    // Not a file: a device or a pipe, which an open tells.
+    const win32::Handle probe = OpenExisting(target, 0);
+    if (probe == win32::kInvalidHandle) {
+      found.standing = Standing::Refused;
+      found.refusal = code;
+      return found;
+    }
+    const win32::Dword type = win32::GetFileType(probe);
+    win32::CloseHandle(probe);
+    found.standing = type == win32::kFileTypeChar || type == win32::kFileTypePipe ? Standing::Device : Standing::Refused;
+    found.refusal = code;
+    return found;
+  }
+  if ((attributes & (win32::kAttributeDirectory | win32::kAttributeReadOnly)) != 0) {
+    found.standing = Standing::Refused;
+    found.refusal = win32::kErrorAccessDenied;
+    return found;
+  }
+  found.standing = Standing::File;
+  found.mode = attributes;
+  return found;
+}
+
+void Forget(Found&) {}  // nothing stays open after the look
+
+uint32_t TemporaryNameSeed() {
+  int64_t counter = 0;
+  win32::QueryPerformanceCounter(&counter);
+  win32::FileTime now;
+  win32::GetSystemTimeAsFileTime(&now);
+  return win32::GetCurrentProcessId() * 0x01000193u ^ static_cast<uint32_t>(counter) ^
+         static_cast<uint32_t>(counter >> 32) * 0x85EBCA6Bu ^ now.low;
+}
+
+// Names of Windows's own functions that take a narrow name are at most 260
+// characters, so that a frame of less than a page holds all that is needed
+// (a program without a library has no probe of larger frames).
+constexpr size_t kWindowsNameBytes = 1024;
+
+void ClearLeftovers(const char* prefix) {
+  char pattern[kWindowsNameBytes];
+  size_t length = 0, folderLength = 0;
+  for (; prefix[length] != 0 && length + 2 < sizeof pattern; ++length) {
+    pattern[length] = prefix[length];
+    if (IsFolderSeparator(prefix[length])) folderLength = length + 1;
+  }
+  const size_t nameLength = length - folderLength;  // the leftover's name up to its digits
+  pattern[length] = '*';
+  pattern[length + 1] = 0;
+  win32::FindData entry;
+  const win32::Handle search = win32::FindFirstFileA(pattern, &entry);
+  if (search == win32::kInvalidHandle) return;
+  win32::FileTime now;
+  win32::GetSystemTimeAsFileTime(&now);
+  do {
+    bool leftover = Ticks(now) - Ticks(entry.written) > kLeftoverAge && Ticks(now) > Ticks(entry.written);
+    for (size_t index = 0; leftover && index < 8; ++index) leftover = IsHexDigit(entry.name[nameLength + index]);
+    if (!leftover || entry.name[nameLength + 8] != 0 || folderLength + nameLength + 9 > sizeof pattern) continue;
+    for (size_t index = 0; index < nameLength + 9; ++index) pattern[folderLength + index] = entry.name[index];
+    win32::DeleteFileA(pattern);  // refused while the run that made it still has it open
+  } while (win32::FindNextFileA(search, &entry));
+  win32::FindClose(search);
+}
+
+bool IsFolderSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+SystemOutcome CreateExclusive(const char* name, const Found&, SystemHandle& handle) {
+  const win32::Handle file =
+      win32::CreateFileA(name, win32::kGenericRead | win32::kGenericWrite, win32::kShareRead, nullptr,
+                         win32::kCreateNew, win32::kAttributeHidden | win32::kAttributeTemporary, nullptr);
+  if (file == win32::kInvalidHandle) {
+    const win32::Dword code = win32::GetLastError();
+    if (code == win32::kErrorFileExists || code == win32::kErrorAlreadyExists) return SystemOutcome{Answer::Exists, code};
+    if (code == win32::kErrorAccessDenied) return SystemOutcome{Answer::Denied, code};
+    return Failed(code);
+  }
+  handle = reinterpret_cast<SystemHandle>(file);
+  return kDone;
+}
+
+SystemOutcome TakeOver(const Found&, SystemHandle) { return kDone; }  // the attributes go at the move
+
+SystemOutcome Flush(SystemHandle handle) {
+  if (!win32::FlushFileBuffers(reinterpret_cast<win32::Handle>(handle))) return LastFailure();
+  return kDone;
+}
+
+SystemOutcome Close(SystemHandle handle) {
+  if (!win32::CloseHandle(reinterpret_cast<win32::Handle>(handle))) return LastFailure();
+  return kDone;
+}
+
+SystemOutcome MoveOver(const char* from, const char* to, const Found& earlier) {
+  const win32::Dword kept = earlier.standing == Standing::File ? earlier.mode & kKeptAttributes : 0;
+  win32::SetFileAttributesA(from, kept != 0 ? kept : win32::kAttributeNormal);
+  if (win32::MoveFileExA(from, to, win32::kMoveReplaceExisting | win32::kMoveWriteThrough)) return kDone;
+  const win32::Dword code = win32::GetLastError();
+  if (code == win32::kErrorAccessDenied || code == win32::kErrorSharingViolation || code == win32::kErrorLockViolation) {
+    return SystemOutcome{Answer::Busy, code};
+  }
+  return Failed(code);
+}
+
+void PauseBeforeRetry(int attempt) { win32::Sleep(static_cast<win32::Dword>(1 + attempt)); }
+
+void Remove(const char* name) { win32::DeleteFileA(name); }
+
+void FlushFolderOf(const char*) {}  // the move is made through to the disk
+
+SystemOutcome OpenInPlace(Found&, const char* target, SystemHandle& handle) {
+  const win32::Handle file = OpenExisting(target, win32::kGenericRead | win32::kGenericWrite);
+  if (file == win32::kInvalidHandle) return LastFailure();
+  if (!win32::SetEndOfFile(file)) {
+    const SystemOutcome failed = LastFailure();
+    win32::CloseHandle(file);
+    return failed;
+  }
+  handle = reinterpret_cast<SystemHandle>(file);
+  return kDone;
+}
+
+SystemOutcome CopyInPlace(const char* from, Found& earlier, const char* target) {
+  const win32::Handle source = OpenExisting(from, win32::kGenericRead);
+  if (source == win32::kInvalidHandle) return LastFailure();
+  SystemHandle destination = kNoHandle;
+  SystemOutcome copied = OpenInPlace(earlier, target, destination);
+  char block[2048];
+  while (copied.done()) {
+    win32::Dword got = 0;
+    if (!win32::ReadFile(source, block, sizeof block, &got, nullptr)) copied = LastFailure();
+    if (!copied.done() || got == 0) break;
+    if (!WriteAll(reinterpret_cast<win32::Handle>(destination), block, got)) copied = LastFailure();
+  }
+  if (copied.done()) copied = Flush(destination);
+  win32::CloseHandle(source);
+  if (destination != kNoHandle) {
+    const SystemOutcome closed = Close(destination);
+    if (copied.done()) copied = closed;
+  }
+  return copied;
+}
+
+SystemOutcome OpenDevice(Found&, const char* target, SystemHandle& handle) {
+  const win32::Handle file = OpenExisting(target, win32::kGenericWrite);
+  if (file == win32::kInvalidHandle) return LastFailure();
+  handle = reinterpret_cast<SystemHandle>(file);
+  return kDone;
+}
+
+// A process ended from outside cannot be held off on Windows: a temporary file
+// that stays is hidden, and a later run removes it.
+void HoldEndingSignals() {}
+void TemporaryFileMade(const char*) {}
+void ReleaseEndingSignals() {}
+
+}  // namespace platform
