@@ -61,6 +61,8 @@ void HandOver(const fs::path& directory) {
   }
 }
 
+}  // namespace
+
 // A file of the build as a file in memory that the unprivileged user may run or
 // load: the build may lie where that user cannot reach. Read-only, as a file
 // open for writing cannot be run.
@@ -81,6 +83,8 @@ int MemoryImage(const std::string& path) {
   close(copy);
   return readOnly;
 }
+
+namespace {
 
 // The program's image and the clock library's, each made once per process.
 int ProgramImage() {
@@ -272,12 +276,12 @@ long OpenAtSystemCall() {
 Running StartHello(const fs::path& directory, const RunOptions& options) {
   const std::string fakeTime = FakeTimeLibrary();
   if (fakeTime.empty()) throw std::runtime_error("libfaketime.so.1 not found: apt-get install -y faketime");
-  HandOver(directory);
+  if (options.runner == Runner::Unprivileged) HandOver(directory);
 
   // Everything the child needs is made before the fork. As the unprivileged
   // user, the program and the clock library are run and loaded from their
   // images in memory, which the child keeps open across its exec.
-  const bool dropPrivileges = RunningAsRoot();
+  const bool dropPrivileges = RunningAsRoot() && options.runner != Runner::Root;
   const int image = dropPrivileges ? ProgramImage() : -1;
   const int clockImage = dropPrivileges ? ClockLibraryImage(fakeTime) : -1;
   // A library preloaded among the settings comes after the clock library.
@@ -340,6 +344,13 @@ Running StartHello(const fs::path& directory, const RunOptions& options) {
     }
     // Files of an earlier process of this number would make libfaketime fail.
     RemoveFakeTimeFilesOfThisProcess();
+    if (!options.heldSignals.empty()) {
+      sigset_t held;
+      sigemptyset(&held);
+      for (const int signal : options.heldSignals) sigaddset(&held, signal);
+      if (sigprocmask(SIG_BLOCK, &held, nullptr) != 0) _exit(126);
+      for (const int signal : options.heldSignals) raise(signal);  // pending across the exec
+    }
     if (dropPrivileges) {
       if (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 || setuid(kUnprivilegedId) != 0) _exit(126);
       if (fcntl(clockImage, F_SETFD, 0) != 0 || (emulated && fcntl(image, F_SETFD, 0) != 0)) _exit(126);

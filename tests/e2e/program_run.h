@@ -23,8 +23,18 @@ enum class TerminalMode {
   Pseudo,  // a pseudo-terminal as the controlling terminal; stdout/stderr still captured
 };
 
+// Who runs the program when the suite runs as root (a suite run by another
+// user always runs it as that user).
+enum class Runner {
+  Unprivileged,              // the unprivileged user, to whom the directory and all in it are handed first
+  UnprivilegedAsOwnersAre,   // the unprivileged user, the owners left as the test set them
+  Root,                      // root itself
+};
+
 struct RunOptions {
   std::string clock = "2026-12-22 10:00:30";  // local time, frozen (TZ=UTC)
+  Runner runner = Runner::Unprivileged;
+  std::vector<int> heldSignals;  // held as the program starts (as a parent may hold them), each one pending
   TerminalMode terminal = TerminalMode::None;
   std::vector<std::string> extraEnvironment;  // NAME=value; LD_PRELOAD's libraries after libfaketime
   long fileSizeLimit = -1;                     // bytes (RLIMIT_FSIZE); -1: as the suite's own
@@ -44,6 +54,14 @@ struct RunOptions {
   }
   RunOptions& WithArguments(std::vector<std::string> commandLine) {
     arguments = std::move(commandLine);
+    return *this;
+  }
+  RunOptions& As(Runner who) {
+    runner = who;
+    return *this;
+  }
+  RunOptions& Holding(std::vector<int> signals) {
+    heldSignals = std::move(signals);
     return *this;
   }
   RunOptions& With(std::string setting) {
@@ -77,6 +95,10 @@ class TempDirectory {
  private:
   std::filesystem::path path_;
 };
+
+// A copy in memory of the file at `path`, read-only, that any user may run
+// (fexecve) or load (/proc/self/fd/N), wherever the build lies.
+int MemoryImage(const std::string& path);
 
 // The libfaketime preload library, or an empty string when it is not installed.
 // (In a cross build, the suites' own frozen clock, which reads FAKETIME alike.)

@@ -676,14 +676,23 @@ TEST(BreakKeys, APressAtEveryWriteIsAbsorbed) {
 std::vector<CrashCase> AllCrashes() {
   std::vector<CrashCase> crashes;
   for (const Folder& folder : kFolders) {
-    for (const int signal : {SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGKILL}) crashes.push_back(CrashCase{&folder, signal});
+    // Every signal whose default ends the process is held while the note is
+    // made: the usual ones, and those a user or a profiler sends.
+    for (const int signal : {SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGIO,
+                             SIGRTMIN + 2, SIGKILL}) {
+      crashes.push_back(CrashCase{&folder, signal});
+    }
   }
   return crashes;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CrashSweep, ::testing::ValuesIn(AllCrashes()),
                          [](const ::testing::TestParamInfo<CrashCase>& test) {
-                           return std::string(test.param.folder->name) + "_" + sigabbrev_np(test.param.signal);
+                           // A real-time signal has no abbreviation of its own.
+                           const char* abbreviation = sigabbrev_np(test.param.signal);
+                           return std::string(test.param.folder->name) + "_" +
+                                  (abbreviation != nullptr ? std::string(abbreviation)
+                                                           : "RT" + std::to_string(test.param.signal));
                          });
 // ------------------------------------------------------------ short counts
 // Reads and writes that move fewer bytes than asked, from one call on, on that

@@ -1,6 +1,8 @@
 #include "tests/message_tool/tool_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +16,7 @@ namespace message_tool_test {
 namespace fs = std::filesystem;
 
 StartedTool StartTool(const fs::path& directory, const std::vector<std::string>& arguments, const std::string& input,
-                      const std::vector<std::string>& environment) {
+                      const std::vector<std::string>& environment, const ToolSetup& setup) {
   // Standard input and both outputs go through files, so no pipe can fill up.
   StartedTool run;
   run.streams = std::make_unique<e2e::TempDirectory>();
@@ -34,6 +36,7 @@ StartedTool StartTool(const fs::path& directory, const std::vector<std::string>&
     }
   }
   e2e::ProgramCommand command = e2e::CommandFor(HELLO_MESSAGE_PROGRAM, preload);
+  const bool emulated = command.words.size() > 1;
   std::vector<std::string>& words = command.words;
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -45,6 +48,10 @@ StartedTool StartTool(const fs::path& directory, const std::vector<std::string>&
   for (std::string& setting : settings) envp.push_back(setting.data());
   envp.push_back(nullptr);
 
+  // As the unprivileged user, the tool runs from a copy in memory: the build
+  // may lie where that user cannot reach. Its streams are opened first.
+  const bool dropPrivileges = setup.unprivileged && geteuid() == 0 && !emulated;
+  const int image = dropPrivileges ? e2e::MemoryImage(HELLO_MESSAGE_PROGRAM) : -1;
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork");
   if (child == 0) {
@@ -54,9 +61,21 @@ StartedTool StartTool(const fs::path& directory, const std::vector<std::string>&
     if (inFile < 0 || outFile < 0 || errFile < 0) _exit(126);
     if (dup2(inFile, 0) < 0 || dup2(outFile, 1) < 0 || dup2(errFile, 2) < 0) _exit(126);
     if (chdir(directory.c_str()) != 0) _exit(126);
+    if (setup.fileSizeLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit), static_cast<rlim_t>(setup.fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    if (dropPrivileges) {
+      if (setgroups(0, nullptr) != 0 || setgid(e2e::kUnprivilegedId) != 0 || setuid(e2e::kUnprivilegedId) != 0) {
+        _exit(126);
+      }
+      fexecve(image, argv.data(), envp.data());
+      _exit(127);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
+  if (image >= 0) close(image);
   run.pid = child;
   return run;
 }
@@ -71,8 +90,12 @@ ToolResult FinishTool(StartedTool& run, double seconds) {
   run.pid = -1;
   ToolResult result;
   if (WIFEXITED(status) && !killed) result.exitCode = WEXITSTATUS(status);
-  result.out = e2e::ReadFile(*run.streams / "out");
-  result.err = e2e::ReadFile(*run.streams / "err");
+  // A run ended before its child had opened its outputs has none.
+  const auto output = [&run](const char* name) {
+    return fs::exists(*run.streams / name) ? e2e::ReadFile(*run.streams / name) : std::string();
+  };
+  result.out = output("out");
+  result.err = output("err");
   run.streams.reset();
   return result;
 }

@@ -34,17 +34,27 @@ struct StartedTool {
   std::unique_ptr<e2e::TempDirectory> streams;  // its standard input and outputs
 };
 
+// How a run of the tool is made, beyond its words.
+struct ToolSetup {
+  // As the unprivileged user (e2e::kUnprivilegedId) when the suite runs as
+  // root, the owners in the directory left as the test set them.
+  bool unprivileged = false;
+  long fileSizeLimit = -1;  // bytes (RLIMIT_FSIZE); -1: as the suite's own
+};
+
 // `environment` (NAME=value) is added to the test's own.
 StartedTool StartTool(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
-                      const std::string& input = "", const std::vector<std::string>& environment = {});
+                      const std::string& input = "", const std::vector<std::string>& environment = {},
+                      const ToolSetup& setup = {});
 
 // Waits for the run to end; one still running after `seconds` is killed, so a
 // tool that hangs fails its test instead of holding up the suite.
 ToolResult FinishTool(StartedTool& run, double seconds = 120.0);
 
 inline ToolResult RunTool(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
-                          const std::string& input = "", const std::vector<std::string>& environment = {}) {
-  StartedTool run = StartTool(directory, arguments, input, environment);
+                          const std::string& input = "", const std::vector<std::string>& environment = {},
+                          const ToolSetup& setup = {}) {
+  StartedTool run = StartTool(directory, arguments, input, environment, setup);
   return FinishTool(run);
 }
 

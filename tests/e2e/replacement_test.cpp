@@ -1,0 +1,103 @@
+// hello's note against the rules of a file replaced whole (the table in
+// tests/support/replacement_cases.h); a mask that the parent set is the mask
+// the run ends with; temporary names that differ from run to run. (A signal at
+// every moment of a run is the fault suite's crash sweep.)
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/note_cases.h"
+#include "tests/e2e/note_model.h"
+#include "tests/e2e/program_run.h"
+#include "tests/support/replacement_cases.h"
+
+namespace e2e {
+namespace {
+
+const Moment kMoment{16, 45, 0, 0};
+const std::string kMessage = Records(4);
+
+std::string NoteOf(const std::string& message, const Moment& moment) {
+  const uint64_t number = note_model::RecordNumber(note_model::Draw(moment.Ticks()), note_model::RecordCount(message.size()));
+  return note_model::Note(moment.Greeting(), note_model::RecordBytes(message, number));
+}
+
+replacement::Program Hello() {
+  replacement::Program program;
+  program.target = "hello.bb";
+  program.newBytes = NoteOf(kMessage, kMoment);
+  program.prepare = [](const std::filesystem::path& folder) { WriteFile(folder / "message", kMessage); };
+  program.run = [](const std::filesystem::path& folder, bool asRoot) {
+    return RunHello(folder, RunOptions().At(kMoment.Clock()).As(asRoot ? Runner::Root : Runner::UnprivilegedAsOwnersAre))
+        .exitCode;
+  };
+  return program;
+}
+
+class NoteByRule : public ::testing::TestWithParam<replacement::Case> {
+ protected:
+  TempDirectory directory_;
+};
+
+TEST_P(NoteByRule, IsLeftAsTheRuleSays) {
+  const std::string unavailable = replacement::Unavailable(GetParam());
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  replacement::RunCase(GetParam(), Hello(), directory_.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, NoteByRule, ::testing::ValuesIn(replacement::kCases),
+                         [](const ::testing::TestParamInfo<replacement::Case>& test) {
+                           return std::string(test.param.name);
+                         });
+
+// A supervisor that holds the ending signals on purpose, one of them already
+// pending: the run ends normally with its note, and the signals stay held.
+TEST(NoteAndSignals, SignalsTheParentHeldStayHeld) {
+  TempDirectory directory;
+  WriteFile(directory / "message", kMessage);
+  WriteFile(directory / "hello.bb", "an old note\r\n");
+  const RunResult result =
+      RunHello(directory.path(), RunOptions().At(kMoment.Clock()).Holding({SIGTERM, SIGHUP, SIGPIPE, SIGALRM}));
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(ReadFile(directory / "hello.bb"), NoteOf(kMessage, kMoment));
+}
+
+// Where the addresses are the same in every run (no address randomisation),
+// two runs still choose different temporary names.
+TEST(NoteAndSignals, TemporaryNamesDifferWithoutAddressRandomisation) {
+#if !defined(__x86_64__) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "strace's names of the calls are x86-64 Linux's, and a sanitized run maps memory its own way";
+#endif
+  if (system("command -v strace >/dev/null 2>&1 && setarch -R true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "strace or setarch -R is not usable here";
+  }
+  std::set<std::string> names;
+  for (int run = 0; run < 2; ++run) {
+    TempDirectory directory;
+    WriteFile(directory / "message", kMessage);
+    const std::string trace = (directory / "trace").string();
+    const std::string command = "cd '" + directory.path().string() + "' && setarch -R strace -qq -e trace=openat -o '" +
+                                trace + "' " + HELLO_PROGRAM + " >/dev/null 2>&1";
+    ASSERT_EQ(system(command.c_str()), 0);
+    std::ifstream in(trace);
+    std::string line;
+    const std::regex temporary(R"re("\.hello\.bb\.([0-9a-f]{8})")re");
+    std::smatch match;
+    while (std::getline(in, line)) {
+      if (std::regex_search(line, match, temporary)) names.insert(match[1]);
+    }
+  }
+  EXPECT_EQ(names.size(), 2u);
+}
+
+}  // namespace
+}  // namespace e2e

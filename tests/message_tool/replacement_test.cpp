@@ -1,0 +1,104 @@
+// The files hello-message writes, against the rules of a file replaced whole
+// (the table in tests/support/replacement_cases.h, the same as hello's note),
+// and what only the tool meets: a make ended by a signal while it writes, an
+// append under a file-size limit, an append to a FIFO that nobody reads.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/program_run.h"
+#include "tests/message_tool/tool_run.h"
+#include "tests/support/replacement_cases.h"
+
+namespace message_tool_test {
+namespace {
+
+using e2e::Record;
+
+replacement::Program MakeToAFile() {
+  replacement::Program program;
+  program.target = "message";
+  program.newBytes = Record("one") + Record("two");
+  program.prepare = [](const std::filesystem::path& folder) { e2e::WriteFile(folder / "lines.txt", "one\ntwo\n"); };
+  program.run = [](const std::filesystem::path& folder, bool asRoot) {
+    ToolSetup setup;
+    setup.unprivileged = !asRoot;
+    return RunTool(folder, {"make", "-o", "message", "lines.txt"}, "", {}, setup).exitCode;
+  };
+  return program;
+}
+
+class OutputByRule : public ::testing::TestWithParam<replacement::Case> {
+ protected:
+  e2e::TempDirectory directory_;
+};
+
+TEST_P(OutputByRule, IsLeftAsTheRuleSays) {
+  const std::string unavailable = replacement::Unavailable(GetParam());
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  replacement::RunCase(GetParam(), MakeToAFile(), directory_.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, OutputByRule, ::testing::ValuesIn(replacement::kCases),
+                         [](const ::testing::TestParamInfo<replacement::Case>& test) {
+                           return std::string(test.param.name);
+                         });
+
+// A make ended by a signal at any moment, while it reads and while it writes:
+// OUT is the earlier file or the whole new one, and no temporary file stays.
+TEST(MakeEndedBySignal, LeavesNoTemporaryFile) {
+  std::string lines;
+  for (int index = 0; index < 60000; ++index) lines += "line " + std::to_string(index) + "\n";
+  const std::string earlier = Record("old");
+  std::mt19937 random(20261231);
+  const int signals[] = {SIGTERM, SIGINT, SIGHUP, SIGUSR1};
+  for (int round = 0; round < 40; ++round) {
+    e2e::TempDirectory directory;
+    e2e::WriteFile(directory / "lines.txt", lines);
+    e2e::WriteFile(directory / "message", earlier);
+    StartedTool run = StartTool(directory.path(), {"make", "-o", "message", "lines.txt"});
+    const timespec pause{0, static_cast<long>(random() % 60000) * 1000};
+    nanosleep(&pause, nullptr);
+    kill(run.pid, signals[round % 4]);
+    FinishTool(run);
+    const std::string after = e2e::ReadFile(directory / "message");
+    EXPECT_TRUE(after == earlier || after.size() == 60000 * 80) << after.size() << " bytes";
+    EXPECT_EQ(e2e::DirectoryNames(directory.path()), (std::vector<std::string>{"lines.txt", "message"}))
+        << "after " << pause.tv_nsec / 1000 << " us";
+  }
+}
+
+// An append beyond a file-size limit is reported, and the file is cut back to
+// its whole records, so that later appends still take it.
+TEST(AddUnderAFileSizeLimit, ReportsItAndKeepsWholeRecords) {
+  e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", Record("one"));
+  ToolSetup setup;
+  setup.fileSizeLimit = 200;
+  const ToolResult result = RunTool(directory.path(), {"add", "message", "two", "three"}, "", {}, setup);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "hello-message: message: File too large\n");
+  EXPECT_EQ(e2e::ReadFile(directory / "message"), Record("one"));
+  EXPECT_EQ(RunTool(directory.path(), {"add", "message", "two"}).exitCode, 0);
+}
+
+// An append to a FIFO that nobody reads is refused at once, never waited for.
+TEST(AddToAFifo, WithoutAReaderIsRefusedAtOnce) {
+  e2e::TempDirectory directory;
+  ASSERT_EQ(mkfifo((directory / "message").c_str(), 0666), 0);
+  StartedTool run = StartTool(directory.path(), {"add", "message", "one"});
+  const ToolResult result = FinishTool(run, 10.0);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "hello-message: message: a FIFO that no process reads; nothing written\n");
+}
+
+}  // namespace
+}  // namespace message_tool_test

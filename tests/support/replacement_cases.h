@@ -1,0 +1,78 @@
+// The rules by which both programs replace a file whole, as one table of
+// cases that every program's tests run against: hello's note and the output of
+// `hello-message make -o`, on Linux (tests/e2e, tests/message_tool) and under
+// wine (tests/windows). Each case says what stands at the name before a run,
+// in what folder, owned by whom, and what the run must leave there.
+//
+// When the suite runs as root, the programs run as the unprivileged user and
+// the cases set every owner themselves; a case that needs another owner, or
+// root as the runner, is skipped when the suite runs as anyone else.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace replacement {
+
+// What stands at the name before the run.
+enum class Standing { Missing, File, Directory, FifoWithReader, FifoWithoutReader, NullDevice };
+// The folder of the run: the runner's own, one it may not write, a sticky one
+// that anyone may write (root's), a group's shared one (set-group, 2775).
+enum class Folder { Own, NotWritable, Sticky, SharedGroup };
+// Who owns the earlier file: the user who runs the program, or another.
+enum class Owner { Runner, Other };
+// What the run leaves: a new file in the name's place, the earlier file
+// rewritten where it stands (the same file, its owner and mode kept), the
+// earlier one as it was (the run fails), or the device written through.
+enum class Expect { Replaced, InPlace, Refused, Written };
+
+struct Case {
+  const char* name;
+  Standing standing = Standing::Missing;
+  mode_t mode = 0644;  // of the earlier file
+  Owner owner = Owner::Runner;
+  Folder folder = Folder::Own;
+  bool attributes = false;    // extended attributes on the earlier file (one of them its access control list)
+  bool runByRoot = false;     // root runs the program
+  int leftovers = 0;          // temporary files of killed runs planted beside the name first
+  Expect expect = Expect::Replaced;
+  bool onWindows = false;     // the case means the same under wine
+};
+
+inline void PrintTo(const Case& example, std::ostream* out) { *out << example.name; }
+
+extern const std::vector<Case> kCases;
+
+// A program under test, as the table runs it.
+struct Program {
+  std::string target;    // the name it writes in its folder
+  std::string newBytes;  // what it writes there
+  // Puts its inputs into `folder`, then runs it there (as root when `asRoot`,
+  // otherwise as the unprivileged user where the suite is root) and answers
+  // its exit code (-1 when it did not exit by itself).
+  std::function<void(const std::filesystem::path& folder)> prepare;
+  std::function<int(const std::filesystem::path& folder, bool asRoot)> run;
+  bool clearsLeftovers = false;  // a run removes the old temporary files of killed runs (Windows)
+  // What the leftovers of killed runs are named: the name's temporary prefix.
+  std::string TemporaryPrefix() const { return "." + target + "."; }
+};
+
+// Why the case cannot run here (another owner or root needed, a file system
+// without extended attributes...), or "" when it can.
+std::string Unavailable(const Case& example);
+
+// Sets the case up in `folder` for `program`, runs it and checks what it left.
+void RunCase(const Case& example, const Program& program, const std::filesystem::path& folder);
+
+// The user the programs run as when the suite runs as root, and the other
+// user who owns a file in some cases.
+constexpr uid_t kRunnerWhenRoot = 65534;
+constexpr uid_t kOtherUser = 65533;
+constexpr gid_t kSharedGroup = 65534;
+
+}  // namespace replacement
