@@ -1,6 +1,6 @@
 // The DOS file requests on a POSIX host. Only POSIX here, and Linux's
 // directory listing call (getdents64) for the case-blind scan; on x86-64 that
-// call and a name's open are made directly (OpenCall, ListCall).
+// call and a name's open are made directly (ListCall, name_open.h).
 //
 // Existence is asked with access, never with the stat family: its newer symbol
 // version would cost the dynamic loader a check of its own at every start.
@@ -37,6 +37,7 @@
 #include "platform/common/replacement_slots.h"
 #include "platform/host/host_bound_calls.h"
 #include "platform/host/kernel_call.h"
+#include "platform/host/name_open.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -194,38 +195,22 @@ struct Scan {
   int failure = 0;
 };
 
-// The system calls of a name's open and of a directory's listing, which a
-// name looked up without regard to case needs: each answers a descriptor or a
-// count, or minus the errno. On x86-64 they are made with the processor's own
-// instruction, so that no run binds the C library's open, and a first run
-// (whose open finds nothing, and whose directory is listed) binds neither the
-// errno's location nor syscall; a test reaches them through a filter of the
-// process's system calls instead of through the C library.
+// The system call of a directory's listing, which a name looked up without
+// regard to case needs: it answers a count, or minus the errno. On x86-64 it
+// is made with the processor's own instruction, so that a first run (whose
+// directory is listed) binds neither the errno's location nor syscall; a test
+// reaches it through a filter of the process's system calls instead of
+// through the C library.
 #if defined(__x86_64__)
-int OpenCall(const char* name, int flags, mode_t mode) {
-  return static_cast<int>(KernelCall(SYS_openat, AT_FDCWD, reinterpret_cast<long>(name), flags, mode));
-}
 long ListCall(int directory, char* buffer, size_t bytes) {
   return KernelCall(SYS_getdents64, directory, reinterpret_cast<long>(buffer), static_cast<long>(bytes), 0);
 }
 #else
-int OpenCall(const char* name, int flags, mode_t mode) {
-  const int descriptor = open(name, flags, mode);
-  return descriptor >= 0 ? descriptor : -errno;
-}
 long ListCall(int directory, char* buffer, size_t bytes) {
   const long got = syscall(SYS_getdents64, directory, buffer, bytes);
   return got >= 0 ? got : -errno;
 }
 #endif
-
-// open, made again when a signal interrupts it: a descriptor, or minus the errno.
-int OpenAgainWhenInterrupted(const char* name, int flags, mode_t mode) {
-  for (;;) {
-    const int answer = OpenCall(name, flags, mode);
-    if (answer != -EINTR) return answer;
-  }
-}
 
 // A directory is read through the kernel's listing call on a buffer of the
 // scan's own: the C library's directory streams would take heap memory and
@@ -248,7 +233,7 @@ long ListAgainWhenInterrupted(int directory, char* buffer, size_t bytes) {
 // "no such name".
 Scan ScanDirectory(HostPath& path, const char* givenPart, size_t partLength, char (&found)[256]) {
   char directoryText[kPathBytes];
-  const int directory = OpenAgainWhenInterrupted(path.Directory(directoryText), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  const int directory = OpenName(path.Directory(directoryText), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   Scan scan;
   if (directory < 0) {
     scan.failure = -directory;
@@ -378,7 +363,7 @@ FileReply OpenResolved(const char* dosName, int flags, bool create) {
   if (!path.Append(part, partLength)) return FailWithCode(kDosPathNotFound);
   flags |= O_CLOEXEC;
   for (int turn = 0; path.TryName(turn, part, partLength); ++turn) {
-    const int descriptor = OpenAgainWhenInterrupted(path.text, flags, 0);
+    const int descriptor = OpenName(path.text, flags, 0);
     if (descriptor >= 0) return Opened(descriptor);
     if (descriptor != -ENOENT) return Fail(-descriptor, kCriticalGeneralFailure);
   }
@@ -390,12 +375,12 @@ FileReply OpenResolved(const char* dosName, int flags, bool create) {
   if (scan.failure != 0) return Fail(scan.failure, kCriticalGeneralFailure);
   PutScanAnswer(path, scan, found, part, partLength);
   if (create) {
-    const int descriptor = OpenAgainWhenInterrupted(path.text, flags | O_CREAT | O_EXCL, 0666);
+    const int descriptor = OpenName(path.text, flags | O_CREAT | O_EXCL, 0666);
     if (descriptor >= 0) return Opened(descriptor);
     if (descriptor != -EEXIST) return Fail(-descriptor, kCriticalGeneralFailure);
   }
   if (scan.found || create) {
-    const int descriptor = OpenAgainWhenInterrupted(path.text, flags, 0);
+    const int descriptor = OpenName(path.text, flags, 0);
     if (descriptor >= 0) return Opened(descriptor);
     if (descriptor != -ENOENT) return Fail(-descriptor, kCriticalGeneralFailure);
   }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -15,6 +16,7 @@
 
 #include "platform/common/replacement_system.h"
 #include "platform/host/host_bound_calls.h"
+#include "platform/host/name_open.h"
 
 namespace platform {
 namespace {
@@ -34,12 +36,9 @@ SystemOutcome FromErrno(int failure) {
 }
 SystemOutcome LastFailure() { return FromErrno(errno); }
 
-int OpenAgainWhenInterrupted(const char* name, int flags, mode_t mode) {
-  for (;;) {
-    const int descriptor = open(name, flags | O_CLOEXEC, mode);
-    if (descriptor >= 0 || errno != EINTR) return descriptor;
-  }
-}
+// A name's open (name_open.h): a descriptor, or minus the errno, which a
+// first run's look at a missing note then reads without the errno's location.
+int OpenWithoutInheriting(const char* name, int flags, mode_t mode) { return OpenName(name, flags | O_CLOEXEC, mode); }
 
 // Writes all of `count` bytes; false (errno set) when a write fails or takes
 // nothing (a full disk).
@@ -76,14 +75,15 @@ bool WriteAll(int descriptor, const char* bytes, size_t count) {
   return true;
 }
 
-// The earlier file, opened again for writing unless LookAt's descriptor is still open.
+// The earlier file, opened again for writing unless LookAt's descriptor is
+// still open: a descriptor, or minus the errno.
 int EarlierForWriting(Found& earlier, const char* target) {
   if (earlier.open != kNoHandle) {
     const int descriptor = static_cast<int>(earlier.open);
     earlier.open = kNoHandle;
     return descriptor;
   }
-  return OpenAgainWhenInterrupted(target, O_RDWR | O_NOFOLLOW | O_NOCTTY, 0);
+  return OpenWithoutInheriting(target, O_RDWR | O_NOFOLLOW | O_NOCTTY, 0);
 }
 
 }  // namespace
@@ -95,9 +95,9 @@ Found LookAt(const char* target) {
   // Reading and writing, as writing the file in place would ask, which a FIFO
   // grants without waiting for a writer or a reader. A file that another
   // process holds a lease on is waited for, as any open of it waits.
-  const int descriptor = OpenAgainWhenInterrupted(target, O_RDWR | O_NOFOLLOW | O_NOCTTY, 0);
+  const int descriptor = OpenWithoutInheriting(target, O_RDWR | O_NOFOLLOW | O_NOCTTY, 0);
   if (descriptor < 0) {
-    const int failure = errno;
+    const int failure = -descriptor;
     if (failure == ENOENT) {
       found.standing = Standing::Missing;
     } else if (failure == ELOOP || failure == ENXIO) {
@@ -150,8 +150,8 @@ SystemOutcome CreateExclusive(const char* name, const Found& earlier, SystemHand
   // successor is written; the umask narrows it further, and TakeOver sets the
   // earlier mode exactly.
   const mode_t mode = earlier.standing == Standing::File ? (earlier.mode & 0777) : 0666;
-  const int descriptor = OpenAgainWhenInterrupted(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
-  if (descriptor < 0) return LastFailure();
+  const int descriptor = OpenWithoutInheriting(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+  if (descriptor < 0) return FromErrno(-descriptor);
   handle = descriptor;
   return kDone;
 }
@@ -208,17 +208,26 @@ void PauseBeforeRetry(int) {}  // a rename is never held up by a reader
 void Remove(const char* name) { unlink(name); }
 
 void FlushFolderOf(const char* target) {
+  // The folder's part of the name, found by the program's own loop: the C
+  // library's search would be one more function for a first run to bind.
   char folder[kReplacementNameBytes];
-  const char* slash = strrchr(target, '/');
-  if (slash == nullptr) {
+  size_t slash = 0;
+  bool any = false;
+  for (size_t at = 0; target[at] != 0; ++at) {
+    if (target[at] == '/') {
+      slash = at;
+      any = true;
+    }
+  }
+  if (!any) {
     memcpy(folder, ".", 2);
   } else {
-    const size_t length = slash == target ? 1 : static_cast<size_t>(slash - target);  // "/name": the root
+    const size_t length = slash == 0 ? 1 : slash;  // "/name": the root
     memcpy(folder, target, length);
     folder[length] = 0;
   }
   // A folder that this process may write but not read cannot be flushed by it.
-  const int directory = OpenAgainWhenInterrupted(folder, O_RDONLY | O_DIRECTORY, 0);
+  const int directory = OpenWithoutInheriting(folder, O_RDONLY | O_DIRECTORY, 0);
   if (directory < 0) return;
   Flush(directory);
   close(directory);
@@ -226,7 +235,7 @@ void FlushFolderOf(const char* target) {
 
 SystemOutcome OpenInPlace(Found& earlier, const char* target, SystemHandle& handle) {
   const int descriptor = EarlierForWriting(earlier, target);
-  if (descriptor < 0) return LastFailure();
+  if (descriptor < 0) return FromErrno(-descriptor);
   if (ftruncate(descriptor, 0) != 0) {
     const SystemOutcome failed = LastFailure();
     close(descriptor);
@@ -237,11 +246,15 @@ SystemOutcome OpenInPlace(Found& earlier, const char* target, SystemHandle& hand
 }
 
 SystemOutcome CopyInPlace(const char* from, Found& earlier, const char* target) {
-  const int source = OpenAgainWhenInterrupted(from, O_RDONLY, 0);
-  if (source < 0) return LastFailure();
+  const int source = OpenWithoutInheriting(from, O_RDONLY, 0);
+  if (source < 0) return FromErrno(-source);
   const int destination = EarlierForWriting(earlier, target);
   SystemOutcome copied{};
-  if (destination < 0 || ftruncate(destination, 0) != 0) copied = LastFailure();
+  if (destination < 0) {
+    copied = FromErrno(-destination);
+  } else if (ftruncate(destination, 0) != 0) {
+    copied = LastFailure();
+  }
   char block[4096];
   while (copied.done()) {
     const ssize_t got = read(source, block, sizeof block);
@@ -265,10 +278,10 @@ SystemOutcome OpenDevice(Found& found, const char* target, SystemHandle& handle)
   Forget(found);
   // For writing only, and without waiting: a FIFO that no process reads
   // answers ENXIO at once. Its writes may then wait for a reader that is slow.
-  const int descriptor = OpenAgainWhenInterrupted(target, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
-  if (descriptor < 0) return LastFailure();
-  const int flags = fcntl(descriptor, F_GETFL);
-  if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+  const int descriptor = OpenWithoutInheriting(target, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
+  if (descriptor < 0) return FromErrno(-descriptor);
+  int blocking = 0;
+  ioctl(descriptor, FIONBIO, &blocking);
   handle = descriptor;
   return kDone;
 }
