@@ -7,7 +7,6 @@
 set(HELLO_DEBIAN_PACKAGE hello-note)
 set(HELLO_MAINTAINER "hello developers <hello@users.noreply.invalid>" CACHE STRING
     "Maintainer of the Debian package, as Name <address>")
-set(HELLO_CHANGELOG_DATE "Wed, 23 Dec 2026 12:00:00 +0000")
 set(HELLO_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${HELLO_DEBIAN_PACKAGE})
 
 # The licence as the copyright file, the changelog gzipped, the sample files.

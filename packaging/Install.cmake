@@ -37,7 +37,8 @@ foreach(name IN ITEMS hello hello-message)
   add_custom_command(OUTPUT ${installed}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
     COMMAND ${CMAKE_COMMAND} -DINPUT=${source} -DOUTPUT=${installed} -DSECTION=${HELLO_MANUAL_SECTION}
-            "-DMANUAL=${HELLO_MANUAL_TITLE}" -DVERSION=${PROJECT_VERSION} -DGZIP=${HELLO_MANUAL_GZIP}
+            "-DMANUAL=${HELLO_MANUAL_TITLE}" -DVERSION=${PROJECT_VERSION} "-DDATE=${HELLO_RELEASE_MONTH}"
+            -DGZIP=${HELLO_MANUAL_GZIP}
             -P ${PROJECT_SOURCE_DIR}/packaging/manual_page.cmake
     DEPENDS ${source} ${PROJECT_SOURCE_DIR}/packaging/manual_page.cmake
     VERBATIM)
@@ -50,7 +51,6 @@ if(HELLO_DEBIAN_LAYOUT)
   include(${PROJECT_SOURCE_DIR}/packaging/DebianPackage.cmake)
 endif()
 
-# The Windows zip is made from a build of its own (build/windows/hello.exe);
-# this configures the script that packs it, with the version filled in.
-configure_file(${PROJECT_SOURCE_DIR}/packaging/windows_zip.cmake.in
-               ${PROJECT_BINARY_DIR}/packaging/windows_zip.cmake @ONLY)
+# The script that packs the Windows zip, also here so that the package tests
+# can run it on stand-ins for the Windows programs.
+include(${PROJECT_SOURCE_DIR}/packaging/WindowsZip.cmake)

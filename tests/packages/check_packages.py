@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
 """Checks of the packages in build/packages/ (made by scripts/package.sh)."""
+import datetime
+import email.utils
 import gzip
 import os
 import re
@@ -21,6 +23,18 @@ def project_version():
 
 
 VERSION = project_version()
+
+
+def release_moment():
+    """SOURCE_DATE_EPOCH when it is set, else the date of the changelog's newest entry: every date in the packages."""
+    if os.environ.get("SOURCE_DATE_EPOCH"):
+        return int(os.environ["SOURCE_DATE_EPOCH"])
+    with open(os.path.join(ROOT, "packaging", "changelog.in"), encoding="utf-8") as f:
+        trailer = next(line for line in f if line.startswith(" -- "))
+    return int(email.utils.parsedate_to_datetime(trailer.rsplit("  ", 1)[1]).timestamp())
+
+
+RELEASE = datetime.datetime.fromtimestamp(release_moment(), datetime.timezone.utc)
 # The architectures of the Debian package: amd64, and those cross-built.
 DEB_ARCHITECTURES = ("amd64", "arm64", "armhf", "i386")
 
@@ -94,6 +108,10 @@ def check_debian(architecture):
     check("dpkg-deb -c lists exactly the package's files", files == DEB_FILES, files)
     owners = [line for line in listing if " root/root " not in line]
     check("every file belongs to root", not owners, owners)
+    dated = run("dpkg-deb", "-c", deb, env=dict(os.environ, TZ="UTC")).stdout.splitlines()
+    stamp = RELEASE.strftime(" %Y-%m-%d %H:%M ")
+    others = [line for line in dated if stamp not in line]
+    check(f"every member is dated{stamp}(the changelog's date)", not others, others)
 
     if architecture != "amd64":
         return
@@ -172,6 +190,8 @@ def check_dos():
               values.get("Version") == VERSION and values.get("Copying-policy") == "MIT", values)
         empty = [key for key in LSM_FIELDS if not values.get(key)]
         check("every field of HELLO.LSM has a value", not empty, empty)
+        check("HELLO.LSM is entered on the changelog's day", values.get("Entered-date") == RELEASE.strftime("%Y-%m-%d"),
+              values.get("Entered-date"))
         for text in ("DOC/HELLO/README.TXT", "DOC/HELLO/LICENSE.TXT"):
             check(f"{text} has CR LF line ends", crlf_only(archive.read(text)))
         readme = archive.read("DOC/HELLO/README.TXT")
