@@ -42,17 +42,30 @@ DEB_ARCHITECTURES = ("amd64", "arm64", "armhf", "i386")
 def deb_path(architecture):
     return os.path.join(PACKAGES, f"{PACKAGE}_{VERSION}_{architecture}.deb")
 
-# Every file of the Debian package and its mode; nothing at the paths of
-# Debian's own package `hello` (usr/bin/hello, man1/hello.1.gz).
+# Every file of the Debian package and its mode: hello in /usr/games with its
+# page in section 6, nothing at the paths of Debian's own package `hello`
+# (usr/bin/hello, man1/hello.1.gz); the tool in /usr/bin with its page in
+# section 1; the systemd user units of a daily run.
+UNITS = "usr/lib/systemd/user"
 DEB_FILES = {
     "usr/games/hello": "-rwxr-xr-x",
-    "usr/games/hello-message": "-rwxr-xr-x",
+    "usr/bin/hello-message": "-rwxr-xr-x",
     "usr/share/man/man6/hello.6.gz": "-rw-r--r--",
-    "usr/share/man/man6/hello-message.6.gz": "-rw-r--r--",
+    "usr/share/man/man1/hello-message.1.gz": "-rw-r--r--",
+    f"{UNITS}/hello-note.service": "-rw-r--r--",
+    f"{UNITS}/hello-note.timer": "-rw-r--r--",
+    f"usr/share/lintian/overrides/{PACKAGE}": "-rw-r--r--",
+    f"{DOC}/README": "-rw-r--r--",
     f"{DOC}/copyright": "-rw-r--r--",
     f"{DOC}/changelog.gz": "-rw-r--r--",
     f"{DOC}/examples/message": "-rw-r--r--",
     f"{DOC}/examples/greetings.txt": "-rw-r--r--",
+}
+# Each manual page of the package: where it lies, its section, and the
+# sections of the pages it names.
+DEB_PAGES = {
+    "usr/share/man/man6/hello.6.gz": ("6", {"hello-message": "1"}),
+    "usr/share/man/man1/hello-message.1.gz": ("1", {"hello": "6"}),
 }
 DOS_FILES = ["APPINFO/HELLO.LSM", "BIN/HELLO.COM", "DOC/HELLO/README.TXT", "DOC/HELLO/LICENSE.TXT",
              "DOC/HELLO/MESSAGE"]
@@ -127,23 +140,30 @@ def check_unpacked(unpacked):
     check("changelog names the package and version", changelog.startswith(f"{PACKAGE} ({VERSION}) "), changelog)
     check("the sample message file", read(os.path.join(doc, "examples", "message")) ==
           read(os.path.join(ROOT, "sample", "message")))
-    for page in ("hello.6.gz", "hello-message.6.gz"):
-        raw = read(os.path.join(unpacked, "usr/share/man/man6", page))
+    for page, (section, named) in DEB_PAGES.items():
+        raw = read(os.path.join(unpacked, page))
         # gzip -9n: no file name (flag 08h) and no time stamp (bytes 4 to 7).
         check(f"{page} is gzipped without name or time", raw[3] & 0x08 == 0 and raw[4:8] == b"\0\0\0\0")
-        found = re.search(r"^\.TH (.*)$", gzip.decompress(raw).decode(), re.M)
+        text = gzip.decompress(raw).decode()
+        found = re.search(r"^\.TH (.*)$", text, re.M)
         title = found.group(1) if found else ""
-        check(f"{page} is in section 6 and shows version {VERSION}",
-              re.match(r'[A-Z-]+ 6 "[^"]+" "hello ' + re.escape(VERSION) + '"', title) is not None, title)
+        check(f"{page} is in section {section} and shows version {VERSION}",
+              re.match(r'[A-Z-]+ ' + section + r' "[^"]+" "hello ' + re.escape(VERSION) + '"', title) is not None,
+              title)
+        references = dict(re.findall(r"^\.BR (hello(?:\\-message)?) \(([0-9])\)", text, re.M))
+        references = {name.replace("\\-", "-"): number for name, number in references.items()}
+        check(f"{page} names the other page in its section", references == named, references)
 
-    games = os.path.join(unpacked, "usr", "games")
-    version = run(os.path.join(games, "hello-message"), "--version")
+    check_units(unpacked)
+    hello = os.path.join(unpacked, "usr", "games", "hello")
+    tool = os.path.join(unpacked, "usr", "bin", "hello-message")
+    version = run(tool, "--version")
     check("the unpacked hello-message runs", version.stdout.startswith(f"hello-message {VERSION}\nCopyright "), version)
     work = tempfile.mkdtemp()
     try:
         shutil.copy(os.path.join(doc, "examples", "message"), os.path.join(work, "message"))
         env = dict(os.environ, TZ="UTC")
-        ran = subprocess.run([os.path.join(games, "hello")], cwd=work, env=env, capture_output=True,
+        ran = subprocess.run([hello], cwd=work, env=env, capture_output=True,
                              stdin=subprocess.DEVNULL)
         note = read(os.path.join(work, "hello.bb")) if os.path.exists(os.path.join(work, "hello.bb")) else b""
         lines = note.split(b"\r\n")
@@ -152,11 +172,60 @@ def check_unpacked(unpacked):
         check("the unpacked hello writes a note with a record of the sample",
               ran.returncode == 0 and ran.stdout == b"" and record_ok and lines[3] == b"" and lines[2] == b" ",
               (ran.returncode, ran.stderr, note))
-        checked = run(os.path.join(games, "hello-message"), "check", "message", cwd=work)
+        checked = run(tool, "check", "message", cwd=work)
         check("the unpacked hello-message finds the sample sound", checked.returncode == 0 and checked.stdout == "",
               checked)
     finally:
         shutil.rmtree(work)
+
+
+def unit_keys(path):
+    """The keys of a unit file, by section: {"Service": {"ExecStart": [...]}}."""
+    sections = {}
+    section = None
+    for line in read(path, "r").splitlines():
+        line = line.strip()
+        if not line or line.startswith("#"):
+            continue
+        if line.startswith("["):
+            section = sections.setdefault(line.strip("[]"), {})
+        else:
+            key, value = line.split("=", 1)
+            section.setdefault(key, []).append(value)
+    return sections
+
+
+def check_units(unpacked):
+    """The systemd user units: systemd's own check, and the keys a daily run needs."""
+    units = os.path.join(unpacked, UNITS)
+    service = unit_keys(os.path.join(units, "hello-note.service"))
+    timer = unit_keys(os.path.join(units, "hello-note.timer"))
+    run_keys = service.get("Service", {})
+    check("the service runs /usr/games/hello once in ~/notes, only when that folder is there",
+          run_keys.get("ExecStart") == ["/usr/games/hello"] and run_keys.get("Type") == ["oneshot"] and
+          run_keys.get("WorkingDirectory") == ["%h/notes"] and
+          service.get("Unit", {}).get("ConditionPathIsDirectory") == ["%h/notes"], service)
+    check("the service is started by the timer only, not enabled of its own", "Install" not in service, service)
+    schedule = timer.get("Timer", {})
+    delay = schedule.get("RandomizedDelaySec", ["0"])[0]
+    check("the timer runs daily at a moment that varies by up to an hour",
+          len(schedule.get("OnCalendar", [])) == 1 and delay == "1h" and
+          timer.get("Install", {}).get("WantedBy") == ["timers.target"], timer)
+    with tempfile.TemporaryDirectory() as control:
+        subprocess.run(["dpkg-deb", "-e", deb_path("amd64"), control], check=True)
+        check("the package runs no maintainer script, so it enables no unit",
+              sorted(os.listdir(control)) == ["control", "md5sums"], os.listdir(control))
+    # systemd's own check, with the service's program taken from the unpacked package.
+    with tempfile.TemporaryDirectory() as work:
+        for name in ("hello-note.service", "hello-note.timer"):
+            text = read(os.path.join(units, name), "r").replace("/usr/games/hello",
+                                                                 os.path.join(unpacked, "usr/games/hello"))
+            with open(os.path.join(work, name), "w") as f:
+                f.write(text)
+        verified = run("systemd-analyze", "verify", "--man=no", os.path.join(work, "hello-note.service"),
+                       os.path.join(work, "hello-note.timer"))
+        check("systemd-analyze verify finds nothing to say of the units",
+              verified.returncode == 0 and verified.stdout == "" and verified.stderr == "", verified)
 
 
 def is_8_3(name):
