@@ -3,6 +3,7 @@
 import datetime
 import email.utils
 import gzip
+import io
 import os
 import re
 import shutil
@@ -68,7 +69,7 @@ DEB_PAGES = {
     "usr/share/man/man1/hello-message.1.gz": ("1", {"hello": "6"}),
 }
 DOS_FILES = ["APPINFO/HELLO.LSM", "BIN/HELLO.COM", "DOC/HELLO/README.TXT", "DOC/HELLO/LICENSE.TXT",
-             "DOC/HELLO/MESSAGE"]
+             "DOC/HELLO/MESSAGE", "SOURCE/HELLO/SOURCES.ZIP"]
 LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author", "Maintained-by",
               "Primary-site", "Platforms", "Copying-policy"]
 
@@ -259,8 +260,15 @@ def check_dos():
               values.get("Version") == VERSION and values.get("Copying-policy") == "MIT", values)
         empty = [key for key in LSM_FIELDS if not values.get(key)]
         check("every field of HELLO.LSM has a value", not empty, empty)
+        holder = re.search(r"^Copyright \(c\) [0-9]+ (.*)$", read(os.path.join(ROOT, "LICENSE"), "r"), re.M).group(1)
+        check("HELLO.LSM names the licence's holder as author and maintainer",
+              values.get("Author", "").lower() == holder.lower() == values.get("Maintained-by", "").lower(), values)
+        check("HELLO.LSM's primary site names the sources in the package, not a made-up address",
+              "SOURCE\\HELLO\\SOURCES.ZIP" in values.get("Primary-site", "") and "://" not in values["Primary-site"],
+              values.get("Primary-site"))
         check("HELLO.LSM is entered on the changelog's day", values.get("Entered-date") == RELEASE.strftime("%Y-%m-%d"),
               values.get("Entered-date"))
+        check_sources(zipfile.ZipFile(io.BytesIO(archive.read("SOURCE/HELLO/SOURCES.ZIP"))))
         for text in ("DOC/HELLO/README.TXT", "DOC/HELLO/LICENSE.TXT"):
             check(f"{text} has CR LF line ends", crlf_only(archive.read(text)))
         readme = archive.read("DOC/HELLO/README.TXT")
@@ -272,6 +280,33 @@ def check_dos():
         check("BIN/HELLO.COM is the DOS build", archive.read("BIN/HELLO.COM") ==
               read(os.path.join(ROOT, "build", "dos", "HELLO.COM")))
         check("MESSAGE is the sample", archive.read("DOC/HELLO/MESSAGE") == read(os.path.join(ROOT, "sample", "message")))
+
+
+def source_files():
+    """The files of the source tree that git keeps or would keep, or None outside a git checkout."""
+    top = run("git", "-C", ROOT, "rev-parse", "--show-toplevel")
+    if top.returncode != 0 or os.path.realpath(top.stdout.strip()) != os.path.realpath(ROOT):
+        return None
+    listed = run("git", "-C", ROOT, "-c", "core.quotePath=off", "ls-files", "--cached", "--others",
+                 "--exclude-standard").stdout.splitlines()
+    return sorted(name for name in listed if os.path.isfile(os.path.join(ROOT, name)))
+
+
+def check_sources(sources):
+    """SOURCE/HELLO/SOURCES.ZIP: the tree's own files, to the byte, with fixed modes."""
+    entries = sources.infolist()
+    names = [e.filename for e in entries]
+    expected = source_files()
+    if expected is not None:
+        check("SOURCES.ZIP holds the files of the source tree, in name order, and nothing of a build",
+              names == expected, sorted(set(names) ^ set(expected)))
+    changed = [n for n in names if not os.path.isfile(os.path.join(ROOT, n)) or
+               sources.read(n) != read(os.path.join(ROOT, n))]
+    check("every file in SOURCES.ZIP is the tree's, byte for byte", not changed and "CMakeLists.txt" in names, changed)
+    modes = {e.filename: e.external_attr >> 16 for e in entries}
+    wrong = {n: oct(m) for n, m in modes.items() if m != (0o100755 if os.access(os.path.join(ROOT, n), os.X_OK)
+                                                       else 0o100644)}
+    check("SOURCES.ZIP gives each file mode 0644, or 0755 where it may be run", not wrong, wrong)
 
 
 def check_windows_zip(path, program, tool):

@@ -14,6 +14,11 @@ trap 'rm -rf "$work"' EXIT
 copy=$work/source
 mkdir "$copy"
 tar --exclude=./build --exclude=./.git -cf - . | (cd "$copy" && tar xf -)
+# What a tree in use may hold beside its sources, which .gitignore names and
+# the package of the sources must leave out: another build folder, Python's caches.
+mkdir -p "$copy/build-clang" "$copy/tests/packages/__pycache__"
+echo stray >"$copy/build-clang/CMakeCache.txt"
+echo stray >"$copy/tests/packages/__pycache__/check_packages.cpython-311.pyc"
 (cd "$copy" && umask 077 && TZ=Pacific/Kiritimati bash scripts/package.sh all >"$work/package.log" 2>&1) || {
   cat "$work/package.log" >&2
   echo "the second package build failed" >&2
