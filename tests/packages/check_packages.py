@@ -313,10 +313,10 @@ def check_windows_zip(path, program, tool):
     name = f"hello-{VERSION}-windows-x64"
     with zipfile.ZipFile(path) as archive:
         files = sorted(e.filename for e in archive.infolist() if not e.is_dir())
-        expected = sorted(f"{name}/{f}" for f in ("hello.exe", "hello-message.exe", "README.txt", "LICENSE.txt",
-                                                  "message"))
-        check(f"{os.path.basename(path)} holds the program, the tool, README, licence and sample", files == expected,
-              files)
+        expected = sorted(f"{name}/{f}" for f in ("hello.exe", "hello-message.exe", "hello-note.bat", "README.txt",
+                                                  "LICENSE.txt", "message"))
+        check(f"{os.path.basename(path)} holds the program, the tool, the batch file, README, licence and sample",
+              files == expected, files)
         if files != expected:
             return
         check("every file of the Windows zip is deflated",
@@ -325,6 +325,9 @@ def check_windows_zip(path, program, tool):
         check("README.txt is the users' README", archive.read(f"{name}/README.txt").replace(b"\r\n", b"\n") ==
               read(os.path.join(ROOT, "packaging", "README-windows.txt")))
         check("LICENSE.txt has CR LF line ends", crlf_only(archive.read(f"{name}/LICENSE.txt")))
+        batch = archive.read(f"{name}/hello-note.bat")
+        check("hello-note.bat is the project's, with the CR LF line ends cmd wants",
+              crlf_only(batch) and batch.replace(b"\r\n", b"\n") == read(os.path.join(ROOT, "packaging", "hello-note.bat")))
         check("hello.exe is the Windows build", archive.read(f"{name}/hello.exe") == read(program))
         check("hello-message.exe is the Windows build of the tool", archive.read(f"{name}/hello-message.exe") ==
               read(tool))
