@@ -3,11 +3,11 @@
 #
 # Its name is hello-note, its own: Debian's package `hello` owns that name. The
 # command keeps the name hello, in /usr/games with its page in section 6, so
-# no file of ours lies on a path of that package and both can be installed.
+# no file of ours lies on a path of that package and both can be installed;
+# the tool hello-message is in /usr/bin with its page in section 1.
 set(HELLO_DEBIAN_PACKAGE hello-note)
 set(HELLO_MAINTAINER "hello developers <hello@users.noreply.invalid>" CACHE STRING
     "Maintainer of the Debian package, as Name <address>")
-set(HELLO_CHANGELOG_DATE "Wed, 23 Dec 2026 12:00:00 +0000")
 set(HELLO_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${HELLO_DEBIAN_PACKAGE})
 
 # The licence as the copyright file, the changelog gzipped, the sample files.
@@ -20,12 +20,26 @@ add_custom_target(debian_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/c
 install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${HELLO_DOC_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/sample/message ${PROJECT_SOURCE_DIR}/sample/greetings.txt
         DESTINATION ${HELLO_DOC_DIR}/examples)
+# The users' README.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/README-debian.txt DESTINATION ${HELLO_DOC_DIR} RENAME README)
+# The package is in the games section with a tool in /usr/bin, which lintian
+# warns of unless it is told that this is meant.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${HELLO_DEBIAN_PACKAGE})
+
+# A daily run as systemd user units, which the package does not enable: the
+# service runs hello in ~/notes, the timer starts it each morning at a moment
+# that varies.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/hello-note.service.in ${PROJECT_BINARY_DIR}/packaging/hello-note.service
+               @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/hello-note.service ${PROJECT_SOURCE_DIR}/packaging/hello-note.timer
+        DESTINATION lib/systemd/user)
 
 # Stripped as Debian strips its programs: CPack strips them, and the
 # compiler's .comment section goes as well.
-foreach(program IN ITEMS hello hello-message)
+foreach(program IN ITEMS ${HELLO_PROGRAM_DIR}/hello ${HELLO_TOOL_DIR}/hello-message)
   install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${HELLO_PROGRAM_DIR}/${program}\" COMMAND_ERROR_IS_FATAL ANY)")
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${program}\" COMMAND_ERROR_IS_FATAL ANY)")
 endforeach()
 
 set(CPACK_GENERATOR DEB)

@@ -1,10 +1,12 @@
 # The DOS package in the FreeDOS layout, made by CPack (cpack -G ZIP in the dos
 # build; scripts/package.sh does it): HELLO.ZIP holding APPINFO/HELLO.LSM,
-# BIN/HELLO.COM, and DOC/HELLO/ with the README, the licence and the sample
-# MESSAGE, every name in 8.3 form and every text with CR LF line ends.
+# BIN/HELLO.COM, DOC/HELLO/ with the README, the licence and the sample
+# MESSAGE, and SOURCE/HELLO/SOURCES.ZIP with the project's sources; every name
+# in 8.3 form and every text with CR LF line ends.
 include(${PROJECT_SOURCE_DIR}/packaging/Release.cmake)
 include(${PROJECT_SOURCE_DIR}/packaging/crlf_text.cmake)
-set(HELLO_PRIMARY_SITE "none yet (built from its source)" CACHE STRING "Where the DOS package is published")
+# The package is published nowhere yet; the LSM says so, and where its source is.
+set(HELLO_PRIMARY_SITE "none; the source is SOURCE\\HELLO\\SOURCES.ZIP of this package")
 
 set(texts ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${texts})
@@ -20,6 +22,11 @@ install(FILES ${texts}/HELLO.LSM DESTINATION APPINFO)
 install(PROGRAMS ${PROJECT_BINARY_DIR}/HELLO.COM DESTINATION BIN)
 install(FILES ${texts}/README.TXT ${texts}/LICENSE.TXT DESTINATION DOC/HELLO)
 install(FILES ${PROJECT_SOURCE_DIR}/sample/message DESTINATION DOC/HELLO RENAME MESSAGE)
+# The sources, zipped when the package is made (they are not part of a build).
+install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DSOURCE_DIR=${PROJECT_SOURCE_DIR}\"
+    \"-DOUTPUT=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/SOURCE/HELLO/SOURCES.ZIP\"
+    \"-DSTAGE=${PROJECT_BINARY_DIR}/packaging/sources\" -DHELLO_RELEASE_EPOCH=${HELLO_RELEASE_EPOCH}
+    -P \"${PROJECT_SOURCE_DIR}/packaging/source_zip.cmake\" COMMAND_ERROR_IS_FATAL ANY)")
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME hello)

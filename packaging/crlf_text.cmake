@@ -20,16 +20,17 @@ endfunction()
 
 # hello_zip(directory archive entries...): a zip of the entries of `directory`
 # (deflate), with fixed time stamps so that the same files give the same zip:
-# with SOURCE_DATE_EPOCH set, CMake gives every time of every entry (modified,
-# accessed, created) that moment; otherwise the entries are modified on a
-# fixed date.
+# CMake gives every time of every entry (modified, accessed, created) the
+# moment SOURCE_DATE_EPOCH names, by default the release's
+# (HELLO_RELEASE_EPOCH, packaging/Release.cmake).
 function(hello_zip directory archive)
-  set(stamp --mtime=2026-12-23)
-  if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(stamp "")
+  set(given "$ENV{SOURCE_DATE_EPOCH}")
+  if(given STREQUAL "")
+    set(ENV{SOURCE_DATE_EPOCH} "${HELLO_RELEASE_EPOCH}")
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf "${archive}" --format=zip ${stamp} ${ARGN}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf "${archive}" --format=zip ${ARGN}
                   WORKING_DIRECTORY "${directory}" RESULT_VARIABLE failed)
+  set(ENV{SOURCE_DATE_EPOCH} "${given}")
   if(failed)
     message(FATAL_ERROR "could not make ${archive}")
   endif()

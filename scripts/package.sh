@@ -1,21 +1,62 @@
 #!/usr/bin/env bash
-# Builds every package into build/packages/: the Debian package (hello-note,
-# .deb, amd64, and cross-built for arm64, armhf and i386), the DOS package in
-# the FreeDOS layout (HELLO.ZIP), and the Windows zip when the Windows build is
-# there. As root it installs what it
-# needs; otherwise it names the packages to install.
+# Builds packages into build/packages/ with CPack from the one CMake project.
 #
-# The packages are reproducible: the same commit gives the same bytes, in any
-# folder, time zone or umask. Every date in them is SOURCE_DATE_EPOCH when it
-# is set, otherwise the date of the last commit.
+#   scripts/package.sh [deb | dos | windows | all]...
+#
+#   deb      the Debian package (hello-note, .deb) for this machine's
+#            architecture; the default
+#   dos      the DOS package in the FreeDOS layout (HELLO.ZIP)
+#   windows  the Windows zip (needs Debian's mingw-w64 cross compiler)
+#   all      all of them, with the Debian package cross-built for arm64, armhf
+#            and i386 as well (needs their cross compilers)
+#
+# As root it installs the Debian packages a build needs; otherwise it names
+# them. Each build's output is shown only when the build fails.
+#
+# The packages are reproducible: the same source gives the same bytes, in any
+# folder, time zone or umask, from a checkout or from a tarball of it. Every
+# date in them is SOURCE_DATE_EPOCH when it is set, otherwise the date of the
+# changelog's newest entry (packaging/changelog.in).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/require-packages.sh
-require_packages cmake ninja-build g++ dpkg-dev file gzip git
+. scripts/quietly.sh
+. scripts/debian-architectures.sh
+
+usage() {
+  echo "usage: scripts/package.sh [deb | dos | windows | all]..." >&2
+  exit 2
+}
+[ $# -gt 0 ] || set -- deb
+native=$(dpkg --print-architecture 2>/dev/null || echo amd64)
+debs=()
+dos=no
+windows=no
+for target in "$@"; do
+  case "$target" in
+    deb) debs+=("$native") ;;
+    dos) dos=yes ;;
+    windows) windows=yes ;;
+    all)
+      debs+=("$native")
+      for architecture in arm64 armhf i386; do
+        [ "$architecture" = "$native" ] || debs+=("$architecture")
+      done
+      dos=yes
+      windows=yes
+      ;;
+    *) usage ;;
+  esac
+done
+
+require_packages cmake ninja-build g++ dpkg-dev file gzip
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) || {
-    echo "No SOURCE_DATE_EPOCH and no commit to take the date from" >&2
+  # The changelog's trailer line ends with the entry's date (RFC 5322), as in
+  # debian/changelog.
+  changelog_date=$(sed -n 's/^ -- .*  \([A-Z][a-z][a-z], .*\)$/\1/p' packaging/changelog.in | head -1)
+  SOURCE_DATE_EPOCH=$(date -d "$changelog_date" +%s) || {
+    echo "No date in the trailer line of packaging/changelog.in" >&2
     exit 1
   }
 fi
@@ -24,38 +65,37 @@ export TZ=UTC LC_ALL=C
 umask 022
 
 out=build/packages
-rm -rf "$out"
 mkdir -p "$out"
 
 # debian_build <build folder> [cmake options...]: the build of the Debian
 # package's programs. debian_pack <build folder> [cpack options...]: the package
-# made from it, into $out. CPack tells of each step on standard output, and of
-# the package's dependency list ("CPackDeb: - Generating dependency list") on
-# standard error: both are shown only when it fails.
+# made from it, into $out.
 debian_build() {
   local build=$1
   shift
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHELLO_BUILD_TESTS=OFF \
+  quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHELLO_BUILD_TESTS=OFF \
     -DHELLO_DEBIAN_LAYOUT=ON -DCMAKE_INSTALL_PREFIX=/usr \
-    "-DCMAKE_CXX_FLAGS=-D_FORTIFY_SOURCE=2" "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro,-z,now" "$@" >/dev/null
-  cmake --build "$build" >/dev/null
+    "-DCMAKE_CXX_FLAGS=-D_FORTIFY_SOURCE=2" "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro,-z,now" "$@"
+  quietly cmake --build "$build"
 }
 debian_pack() {
   local build=$1
   shift
   rm -rf "$build/cpack"
-  (cd "$build" && cpack -G DEB -B cpack "$@" >/dev/null 2>&1) || { (cd "$build" && cpack -G DEB -B cpack "$@"); exit 1; }
+  (cd "$build" && quietly cpack -G DEB -B cpack "$@")
   cp "$build"/cpack/*.deb "$out/"
 }
 
-echo "== Debian package"
-debian_build build/deb
-debian_pack build/deb
-
-# Cross-built with Debian's cross compilers; the Depends field comes from the
-# programs' symbol versions, as dpkg-shlibdeps needs the target's own libraries.
-. scripts/debian-architectures.sh
-for architecture in arm64 armhf i386; do
+for architecture in "${debs[@]}"; do
+  rm -f "$out"/hello-note_*_"$architecture".deb
+  if [ "$architecture" = "$native" ]; then
+    echo "== Debian package ($architecture)"
+    debian_build build/deb
+    debian_pack build/deb
+    continue
+  fi
+  # Cross-built with Debian's cross compilers; the Depends field comes from the
+  # programs' symbol versions, as dpkg-shlibdeps needs the target's own libraries.
   echo "== Debian package for $architecture"
   triplet=${HELLO_CROSS_TRIPLET[$architecture]}
   require_packages "g++-$triplet"
@@ -65,24 +105,24 @@ for architecture in arm64 armhf i386; do
   debian_pack "$build" -D "CPACK_DEBIAN_PACKAGE_DEPENDS=$depends"
 done
 
-echo "== DOS package"
-cmake --preset dos >/dev/null
-cmake --build --preset dos >/dev/null
-rm -rf build/dos/cpack
-(cd build/dos && cpack -G ZIP -B cpack >/dev/null)
-cp build/dos/cpack/HELLO.ZIP "$out/"
-
-echo "== Windows zip"
-if grep -q '"name": *"windows"' CMakePresets.json; then
-  require_packages g++-mingw-w64-x86-64
-  cmake --preset windows >/dev/null
-  cmake --build --preset windows >/dev/null
+if [ $dos = yes ]; then
+  echo "== DOS package"
+  rm -f "$out/HELLO.ZIP"
+  quietly cmake --preset dos
+  quietly cmake --build --preset dos
+  rm -rf build/dos/cpack
+  (cd build/dos && quietly cpack -G ZIP -B cpack)
+  cp build/dos/cpack/HELLO.ZIP "$out/"
 fi
-if [ -f build/windows/hello.exe ] && [ -f build/windows/hello-message.exe ]; then
-  cmake -DHELLO_EXE=build/windows/hello.exe -DHELLO_MESSAGE_EXE=build/windows/hello-message.exe -DOUTPUT_DIR="$out" \
-    -P build/deb/packaging/windows_zip.cmake >/dev/null
-else
-  echo "Windows zip skipped: there is no Windows build (preset windows, build/windows/hello.exe and hello-message.exe) yet"
+
+if [ $windows = yes ]; then
+  echo "== Windows zip"
+  rm -f "$out"/hello-*-windows-x64.zip
+  require_packages g++-mingw-w64-x86-64
+  quietly cmake --preset windows
+  quietly cmake --build --preset windows
+  quietly cmake -DHELLO_EXE=build/windows/hello.exe -DHELLO_MESSAGE_EXE=build/windows/hello-message.exe \
+    -DOUTPUT_DIR="$out" -P build/windows/packaging/windows_zip.cmake
 fi
 
 echo "Packages in $out:"

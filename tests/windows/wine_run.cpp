@@ -286,7 +286,8 @@ e2e::RunResult WineSuite::RunWindows(const fs::path& directory, const WindowsRun
   environment.insert(environment.end(), run.settings.begin(), run.settings.end());
   const fs::path& program =
       run.probe ? suite.copies.breakProbe : run.tool ? suite.copies.messageTool : suite.copies.helloExe;
-  std::vector<std::string> command = {"faketime", "-f", run.clock, "wine", program.string()};
+  std::vector<std::string> command = {"faketime", "-f", run.clock, "wine",
+                                      run.command.empty() ? program.string() : run.command};
   command.insert(command.end(), run.arguments.begin(), run.arguments.end());
   e2e::Running running = Start(directory, command, environment, user.id, run.console, Output::Captured, run.input);
   return e2e::FinishHello(running, kRunSeconds);

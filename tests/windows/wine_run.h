@@ -40,6 +40,7 @@ struct WindowsRun {
   bool unprivileged = false;          // as the unprivileged user when the suite runs as root
   bool probe = false;                 // break_probe.exe instead of hello.exe
   bool tool = false;                  // hello-message.exe instead of hello.exe
+  std::string command;                // a program of wine's own (cmd) instead, when not empty
   std::string input;                  // standard input (a pipe), when not empty; else /dev/null
   std::vector<std::string> settings;  // NAME=value
   std::vector<std::string> arguments; // the command line after the program's name
