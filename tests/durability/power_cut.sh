@@ -30,6 +30,9 @@
 # HELLO=path and HELLO_MESSAGE=path take those programs instead of building
 # them (build/hello and build/hello-message of the default preset).
 set -uo pipefail
+# Programs named by a relative path are found from the folder it was run in.
+[ -n "${HELLO:-}" ] && HELLO=$(realpath -- "$HELLO")
+[ -n "${HELLO_MESSAGE:-}" ] && HELLO_MESSAGE=$(realpath -- "$HELLO_MESSAGE")
 cd "$(dirname "$0")/../.."
 source_dir=$PWD
 
@@ -141,6 +144,8 @@ unmount() {
 # --- May it use loop devices? ------------------------------------------------
 
 [ "$(id -u)" -eq 0 ] || skip "needs root, for loop devices and mount (run it as root, or with sudo)"
+work=$(mktemp -d "${TMPDIR:-/var/tmp}/power_cut.XXXXXXXX") || { echo "power_cut.sh: cannot make a work folder" >&2; exit 1; }
+log=$work/step.log
 [ -e /dev/loop-control ] || modprobe loop 2>/dev/null
 [ -c /dev/loop-control ] || skip "/dev/loop-control is missing: this kernel or container gives no loop devices"
 free_loop=$(losetup -f 2>&1) || skip "losetup -f finds no free loop device: $free_loop"
@@ -160,18 +165,14 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
-  if ! { apt-get update -q && apt-get install -y -q --no-install-recommends "${missing[@]}"; } >/tmp/power_cut_apt.log 2>&1; then
-    sed 's/^/  | /' /tmp/power_cut_apt.log >&2
+  if ! { apt-get update -q && apt-get install -y -q --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    sed 's/^/  | /' "$log" >&2
     skip "could not install ${missing[*]}: install them with apt-get install ${missing[*]}"
   fi
-  rm -f /tmp/power_cut_apt.log
 fi
 for fs in "${fs_list[@]}"; do
   command -v "mkfs.${fs%%-*}" >/dev/null || skip "mkfs.${fs%%-*} is missing (Debian package for ${fs%%-*})"
 done
-
-work=$(mktemp -d "${TMPDIR:-/var/tmp}/power_cut.XXXXXXXX") || { echo "power_cut.sh: cannot make a work folder" >&2; exit 1; }
-log=$work/step.log
 
 # mkfs_image KIND IMAGE: an empty file system of KIND on IMAGE (a sparse file).
 mkfs_image() {
@@ -230,9 +231,13 @@ hello_message=$(realpath "${HELLO_MESSAGE:-build/hello-message}")
 # --- The series ------------------------------------------------------------
 
 if [ $keep_writeback = 0 ]; then
-  saved_expire=$(sysctl -n vm.dirty_expire_centisecs)
-  saved_interval=$(sysctl -n vm.dirty_writeback_centisecs)
-  sysctl -q -w vm.dirty_expire_centisecs=3000 vm.dirty_writeback_centisecs=500 >/dev/null
+  expire=$(sysctl -n vm.dirty_expire_centisecs)
+  interval=$(sysctl -n vm.dirty_writeback_centisecs)
+  if sysctl -q -w vm.dirty_expire_centisecs=3000 vm.dirty_writeback_centisecs=500 >"$log" 2>&1; then
+    saved_expire=$expire saved_interval=$interval
+  else
+    echo "power_cut.sh: the writeback timing cannot be set here; the machine's own is kept: $(cat "$log")" >&2
+  fi
 fi
 
 echo "hello: $hello"
