@@ -13,11 +13,10 @@
 #endif
 
 #include "platform/common/fixed_machine.h"
-#include "platform/host/host_bound_calls.h"
 #include "platform/host/host_environment.h"
 #include "platform/host/host_process.h"
 #include "platform/host/host_terminal.h"
-#include "platform/host/signal_actions.h"
+#include "platform/host/system_calls.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -36,8 +35,8 @@ void* gEndOfRun[5];
 bool gRunning = false;
 uint8_t gExitCode = 0;
 
-SignalAction gOldInterrupt {};
-SignalAction gOldQuit {};
+struct sigaction gOldInterrupt {};
+struct sigaction gOldQuit {};
 bool gBreakHandlersInstalled = false;
 
 // How many break signals are being handled right now: inside a handler the
@@ -52,18 +51,23 @@ void OnBreakSignal(int) {
 
 }  // namespace
 
+// The break keys' action: the handler, holding no other signal meanwhile,
+// after which an interrupted call is made again. A failure to set it leaves
+// the earlier action in place, and the run goes on.
 void InstallBreakHandlers() {
   if (gBreakHandlersInstalled) return;
-  const SignalAction action = CatchingAction(OnBreakSignal);
-  SetSignalAction(SIGINT, action, &gOldInterrupt);
-  SetSignalAction(SIGQUIT, action, &gOldQuit);
+  struct sigaction action {};  // zeroed: an empty mask
+  action.sa_handler = OnBreakSignal;
+  action.sa_flags = SA_RESTART;
+  System().sigaction(SIGINT, &action, &gOldInterrupt);
+  System().sigaction(SIGQUIT, &action, &gOldQuit);
   gBreakHandlersInstalled = true;
 }
 
 void RestoreBreakHandlers() {
   if (!gBreakHandlersInstalled) return;
-  SetSignalAction(SIGINT, gOldInterrupt, nullptr);
-  SetSignalAction(SIGQUIT, gOldQuit, nullptr);
+  System().sigaction(SIGINT, &gOldInterrupt, nullptr);
+  System().sigaction(SIGQUIT, &gOldQuit, nullptr);
   gBreakHandlersInstalled = false;
 }
 
