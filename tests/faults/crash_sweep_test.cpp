@@ -127,12 +127,7 @@ TEST(BreakKeys, APressAtEveryWriteIsAbsorbed) {
 std::vector<CrashCase> AllCrashes() {
   std::vector<CrashCase> crashes;
   for (const Folder& folder : kFolders) {
-    // Every signal whose default ends the process is held while the note is
-    // made: the usual ones, and those a user or a profiler sends.
-    for (const int signal : {SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGIO,
-                             SIGRTMIN + 2, SIGKILL}) {
-      crashes.push_back(CrashCase{&folder, signal});
-    }
+    for (const int signal : SignalsToSend()) crashes.push_back(CrashCase{&folder, signal});
   }
   return crashes;
 }

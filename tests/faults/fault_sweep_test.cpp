@@ -138,7 +138,7 @@ TEST_P(FaultSweep, EveryCallFailingWithEveryErrnoEndsAsTheTablesSay) {
       << note.value_or("no note");
 
   int runs = 1, faultsGiven = 0;
-  for (int errnoValue : function.errnos) {
+  for (const int errnoValue : ErrnosToSweep(function)) {
     int lastPlace = 0;
     for (unsigned long call = 1;; ++call) {
       ASSERT_LT(call, 1000u) << "the calls never end";

@@ -1,6 +1,7 @@
 // The fault sweeps' folders and runs (sweep_run.h).
 #include "tests/faults/sweep_run.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -18,6 +19,9 @@
 #endif
 #ifndef HELLO_FAULT_LIBRARY
 #error "HELLO_FAULT_LIBRARY must name the fault library"
+#endif
+#ifndef HELLO_EMULATOR
+#define HELLO_EMULATOR ""
 #endif
 
 namespace faults {
@@ -173,6 +177,23 @@ Outcome Scratch::RunAgain(const std::optional<Fault>& fault, const std::vector<s
   outcome.after = HoldingsOf(folder);
   outcome.faultGiven = fs::exists(mark);
   return outcome;
+}
+
+bool Emulated() { return HELLO_EMULATOR[0] != 0; }
+
+std::vector<int> ErrnosToSweep(const FunctionRow& function) {
+  if (!Emulated()) return function.errnos;
+  for (const int errnoValue : function.errnos) {
+    if (errnoValue == EIO) return {EIO};  // a critical error, where the function has one
+  }
+  return {function.errnos.front()};
+}
+
+// Every signal whose default ends the process is held while the note is
+// made: the usual ones, and those a user or a profiler sends.
+std::vector<int> SignalsToSend() {
+  if (Emulated()) return {SIGTERM, SIGKILL};
+  return {SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGIO, SIGRTMIN + 2, SIGKILL};
 }
 
 std::optional<std::string> NoteIn(const Holdings& holdings) {

@@ -83,6 +83,16 @@ class Scratch {
   std::filesystem::path root_;
 };
 
+// Whether the runs go through an emulator (a cross build's qemu-user), where
+// each costs some twenty times its native time. There the sweeps are
+// reduced, so that the cross suites stay within CI's time: one errno per
+// function (the errno table is the same code on every architecture; what an
+// architecture changes is how each call is reached and answered), and two
+// signals, one that is held and SIGKILL, which cannot be.
+bool Emulated();
+std::vector<int> ErrnosToSweep(const FunctionRow& function);
+std::vector<int> SignalsToSend();
+
 // The note among the holdings, if any.
 std::optional<std::string> NoteIn(const Holdings& holdings);
 // Whether `note` is a whole note of one of `records`, with any greeting.
