@@ -40,9 +40,9 @@ struct Scan {
   int failure = 0;
 };
 
-// The listing's records, read into memory of the program's own rather than
-// the stack, whose deepest page a run would otherwise touch for it alone.
-alignas(8) constinit char gListing[4096] = {};
+// The bytes of the listing read at a time: room for some forty entries, and
+// little enough stack that a scan touches no page of it that the run has not.
+constexpr size_t kListingBytes = 1024;
 
 // The directory of `path`'s last part, opened for its listing: a descriptor,
 // or minus the errno. Its name is the path up to the last part, ended there
@@ -68,9 +68,10 @@ Scan ScanDirectory(HostPath& path, const char* givenPart, size_t partLength, cha
     scan.failure = -directory;
     return scan;
   }
+  alignas(8) char listing[kListingBytes];
   bool any = false;
   for (;;) {
-    const long got = System().listDirectory(directory, gListing, sizeof gListing);
+    const long got = System().listDirectory(directory, listing, sizeof listing);
     if (got == -EINTR) continue;
     if (got <= 0) {
       if (got < 0) scan.failure = static_cast<int>(-got);
@@ -78,8 +79,8 @@ Scan ScanDirectory(HostPath& path, const char* givenPart, size_t partLength, cha
     }
     for (long at = 0; at + static_cast<long>(kListedNameAt) < got;) {
       uint16_t entryLength = 0;
-      memcpy(&entryLength, gListing + at + kListedLengthAt, sizeof entryLength);
-      const char* name = gListing + at + kListedNameAt;
+      memcpy(&entryLength, listing + at + kListedLengthAt, sizeof entryLength);
+      const char* name = listing + at + kListedNameAt;
       at += entryLength > 0 ? entryLength : got;  // a listing never holds an empty entry
       if (!SameIgnoringCase(name, givenPart, partLength)) continue;
       if (!any || strcmp(name, found) < 0) {

@@ -17,9 +17,10 @@ constexpr size_t kPathBytes = 4096;
 
 // A host path being built, part by part.
 struct HostPath {
-  char text[kPathBytes] = {};  // only the first `length` bytes and their ending zero are used
+  // The lengths come first, so that a short path and its lengths lie in one page.
   size_t length = 0;
   size_t partStart = 0;  // where the last part begins
+  char text[kPathBytes] = {};  // only the first `length` bytes and their ending zero are used
 
   void Clear() {
     text[0] = 0;

@@ -63,8 +63,7 @@ bool TryOpen(const char* name, int flags, mode_t mode, FileReply& reply, int pas
 FileReply OpenResolved(const char* dosName, int flags, bool create) {
   flags |= O_CLOEXEC;
   FileReply reply;
-  const NameLookup lookup =
-      LookUpName(dosName, gPath, [&](const char* name) { return TryOpen(name, flags, 0, reply); });
+  const NameLookup lookup = LookUpName(dosName, gPath, [&](const char* name) { return TryOpen(name, flags, 0, reply); });
   if (lookup.found == NameFound::ByTry) return reply;
   if (lookup.found == NameFound::Failed) return lookup.failure;
   if (create && TryOpen(gPath.text, flags | O_CREAT | O_EXCL, 0666, reply, EEXIST)) return reply;
@@ -77,14 +76,14 @@ constinit ReplacementSlots gReplacements;
 
 // Where a file made whole will lie, and what stands there now: the name
 // resolved as an open resolves it, so that an existing file keeps the case of
-// its name. Answers success with the path in gPath, or the failure.
-FileReply ResolveTarget(const char* dosName, Found& found) {
-  const NameLookup lookup = LookUpName(dosName, gPath, [&](const char* name) {
+// its name. Answers success with the path in `path`, or the failure.
+FileReply ResolveTarget(const char* dosName, HostPath& path, Found& found) {
+  const NameLookup lookup = LookUpName(dosName, path, [&](const char* name) {
     found = LookAt(name);
     return found.standing != Standing::Missing;
   });
   if (lookup.found == NameFound::Failed) return lookup.failure;
-  if (lookup.found == NameFound::ByScan) found = LookAt(gPath.text);
+  if (lookup.found == NameFound::ByScan) found = LookAt(path.text);
   return SucceededWith(0);
 }
 
@@ -93,7 +92,7 @@ FileReply CreateReplacement(const char* dosName) {
   ReplacementSlot* const slot = gReplacements.Free();
   if (slot == nullptr) return FailedWithErrno(EMFILE);
   Found standing;
-  const FileReply target = ResolveTarget(dosName, standing);
+  const FileReply target = ResolveTarget(dosName, gPath, standing);
   if (target.failed) return target;
   memcpy(slot->target, gPath.text, gPath.length + 1);
   const SystemOutcome begun = slot->file.Begin(slot->target, standing);
