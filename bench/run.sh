@@ -13,9 +13,9 @@
 #   - the system calls of a first and a daily run (strace): writes of the note,
 #     reads of the message file, and the count beyond the floor's;
 #   - the page faults of a first and a daily run, hello and floor (minor
-#     faults, /usr/bin/time), with the addresses laid out the same in every run
-#     (setarch -R), so that the count does not move with where the stack and
-#     the libraries happen to lie;
+#     faults, /usr/bin/time, the fewest of five runs), with the addresses laid
+#     out the same in every run (setarch -R), so that the count does not move
+#     with where the stack and the libraries happen to lie;
 #   - peak memory of one run (maximum resident set, /usr/bin/time).
 # Usage: bench/run.sh [build-directory]   (default: build, from the default preset)
 # Needs valgrind, strace, GNU time and setarch (Debian: valgrind strace time
@@ -130,13 +130,22 @@ first_calls=$(calls "$(trace "$(make_dir first-st small first)" "$hello")")
 beyond=$(awk 'FNR == 1 { side++ } match($0, /^[a-z_0-9]+\(/) { name = substr($0, 1, RLENGTH - 1); count[name] += side == 1 ? -1 : 1 }
              END { for (n in count) if (count[n] != 0) printf "%s %+d, ", n, count[n] }' "$floor_trace" "$hello_trace" | sed 's/, $//')
 
-# Page faults of one run (minor; a run reads no page from the disk), without
-# address randomisation.
-faults() { (cd "$1" && "${typical_env[@]}" setarch "$(uname -m)" -R /usr/bin/time -f '%R' "$2" 2>&1 >/dev/null | tail -1); }
-hello_faults_first=$(faults "$(make_dir pf-first small first)" "$hello")
-hello_faults_daily=$(faults "$(make_dir pf-daily small)" "$hello")
-floor_faults_first=$(faults "$(make_dir pf-floor-first small first)" "$floor_clock")
-floor_faults_daily=$(faults "$(make_dir pf-floor-daily small)" "$floor_clock")
+# Page faults of a run (minor; a run reads no page from the disk), without
+# address randomisation: the fewest of five runs, each in a folder of its own,
+# since the kernel's own bookkeeping moves the count by one or two now and then.
+faults() {  # first|daily program
+  local fewest="" count
+  for _ in 1 2 3 4 5; do
+    count=$(cd "$(make_dir pf small "$([[ $1 == first ]] && echo first)")" &&
+      "${typical_env[@]}" setarch "$(uname -m)" -R /usr/bin/time -f '%R' "$2" 2>&1 >/dev/null | tail -1)
+    [[ -z $fewest || $count -lt $fewest ]] && fewest=$count
+  done
+  echo "$fewest"
+}
+hello_faults_first=$(faults first "$hello")
+hello_faults_daily=$(faults daily "$hello")
+floor_faults_first=$(faults first "$floor_clock")
+floor_faults_daily=$(faults daily "$floor_clock")
 
 # Peak memory (maximum resident set, KiB).
 peak() { (cd "$1" && "${typical_env[@]}" /usr/bin/time -f '%M' "$2" 2>&1 >/dev/null | tail -1); }
