@@ -177,7 +177,8 @@ uint16_t ResolveDirectories(const char* dosName, HostPath& path, const char*& la
 NameLookup ScanForLastPart(HostPath& path, const char* part, size_t partLength) {
   char found[256] = {};
   const Scan scan = ScanDirectory(path, part, partLength, found);
-  if (scan.failure == ENOENT) return NameLookup{NameFound::Failed, FailedWith(kDosPathNotFound)};  // the directory is gone
+  // A directory that is gone has its path not found.
+  if (scan.failure == ENOENT) return NameLookup{NameFound::Failed, FailedWith(kDosPathNotFound)};
   if (scan.failure != 0) return NameLookup{NameFound::Failed, FailedWithErrno(scan.failure)};
   if (!scan.found) {
     path.ReplaceLastPartLowered(part, partLength);

@@ -63,7 +63,8 @@ bool TryOpen(const char* name, int flags, mode_t mode, FileReply& reply, int pas
 FileReply OpenResolved(const char* dosName, int flags, bool create) {
   flags |= O_CLOEXEC;
   FileReply reply;
-  const NameLookup lookup = LookUpName(dosName, gPath, [&](const char* name) { return TryOpen(name, flags, 0, reply); });
+  const NameLookup lookup =
+      LookUpName(dosName, gPath, [&](const char* name) { return TryOpen(name, flags, 0, reply); });
   if (lookup.found == NameFound::ByTry) return reply;
   if (lookup.found == NameFound::Failed) return lookup.failure;
   if (create && TryOpen(gPath.text, flags | O_CREAT | O_EXCL, 0666, reply, EEXIST)) return reply;

@@ -180,7 +180,8 @@ SystemOutcome TakeOver(const Found& earlier, SystemHandle handle) {
     return SystemOutcome{Answer::Denied, static_cast<SystemCode>(errno)};
   }
   // A change of owner clears the set-user and set-group bits, so the mode is set after it.
-  if ((otherOwner || otherGroup || (fresh.st_mode & 07777) != earlier.mode) && System().fchmod(descriptor, earlier.mode) != 0) {
+  const bool otherMode = (fresh.st_mode & 07777) != earlier.mode;
+  if ((otherOwner || otherGroup || otherMode) && System().fchmod(descriptor, earlier.mode) != 0) {
     return SystemOutcome{Answer::Denied, static_cast<SystemCode>(errno)};
   }
   return kDone;
