@@ -12,16 +12,21 @@
 #     one of 80 bytes;
 #   - the system calls of a first and a daily run (strace): writes of the note,
 #     reads of the message file, and the count beyond the floor's;
+#   - the page faults of a first and a daily run, hello and floor (minor
+#     faults, /usr/bin/time, the fewest of five runs), with the addresses laid
+#     out the same in every run (setarch -R), so that the count does not move
+#     with where the stack and the libraries happen to lie;
 #   - peak memory of one run (maximum resident set, /usr/bin/time).
 # Usage: bench/run.sh [build-directory]   (default: build, from the default preset)
-# Needs valgrind, strace and GNU time (Debian: valgrind strace time).
+# Needs valgrind, strace, GNU time and setarch (Debian: valgrind strace time
+# util-linux).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build}
 # The runs below change folder, so a relative build folder is taken from here.
 [[ $build == /* ]] || build=$PWD/$build
-for tool in valgrind callgrind_annotate strace /usr/bin/time; do
+for tool in valgrind callgrind_annotate strace /usr/bin/time setarch; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (apt-get install -y valgrind strace time)" >&2; exit 2; }
 done
 
@@ -125,6 +130,23 @@ first_calls=$(calls "$(trace "$(make_dir first-st small first)" "$hello")")
 beyond=$(awk 'FNR == 1 { side++ } match($0, /^[a-z_0-9]+\(/) { name = substr($0, 1, RLENGTH - 1); count[name] += side == 1 ? -1 : 1 }
              END { for (n in count) if (count[n] != 0) printf "%s %+d, ", n, count[n] }' "$floor_trace" "$hello_trace" | sed 's/, $//')
 
+# Page faults of a run (minor; a run reads no page from the disk), without
+# address randomisation: the fewest of five runs, each in a folder of its own,
+# since the kernel's own bookkeeping moves the count by one or two now and then.
+faults() {  # first|daily program
+  local fewest="" count
+  for _ in 1 2 3 4 5; do
+    count=$(cd "$(make_dir pf small "$([[ $1 == first ]] && echo first)")" &&
+      "${typical_env[@]}" setarch "$(uname -m)" -R /usr/bin/time -f '%R' "$2" 2>&1 >/dev/null | tail -1)
+    [[ -z $fewest || $count -lt $fewest ]] && fewest=$count
+  done
+  echo "$fewest"
+}
+hello_faults_first=$(faults first "$hello")
+hello_faults_daily=$(faults daily "$hello")
+floor_faults_first=$(faults first "$floor_clock")
+floor_faults_daily=$(faults daily "$floor_clock")
+
 # Peak memory (maximum resident set, KiB).
 peak() { (cd "$1" && "${typical_env[@]}" /usr/bin/time -f '%M' "$2" 2>&1 >/dev/null | tail -1); }
 hello_rss=$(peak "$(make_dir rss small)" "$hello")
@@ -144,5 +166,7 @@ row "system calls, first run (no hello.bb yet)" "$first_calls" "$floor_calls" "+
 row "system calls, daily run" "$hello_calls" "$floor_calls" "+$((hello_calls - floor_calls))"
 row "writes of hello.bb" "$(note_writes "$hello_trace")" "$(note_writes "$floor_trace")" ""
 row "reads of message" "$(message_reads "$hello_trace")" "$(message_reads "$floor_trace")" ""
+row "page faults, first run (goal <= floor + 4)" "$hello_faults_first" "$floor_faults_first" "+$((hello_faults_first - floor_faults_first))"
+row "page faults, daily run (goal <= floor + 4)" "$hello_faults_daily" "$floor_faults_daily" "+$((hello_faults_daily - floor_faults_daily))"
 row "peak memory, max RSS KiB (sparse: $hello_rss_sparse)" "$hello_rss" "$floor_rss" "$(ratio "$hello_rss" "$floor_rss")"
 printf 'calls beyond the floor on a daily run: %s\n' "$beyond"

@@ -9,7 +9,7 @@
 namespace {
 
 // DOS error code (0 to 18) to error number.
-constexpr uint16_t kDosErrorTable[19] = {
+constexpr uint16_t kDosErrorTable[platform::kDosErrorCodes] = {
     /* 0 no code          */ 51, /* 1 invalid function   */ 51, /* 2 file not found    */ 53,
     /* 3 path not found   */ 76, /* 4 too many open      */ 67, /* 5 access denied     */ 75,
     /* 6 invalid handle   */ 51, /* 7 MCBs destroyed     */ 51, /* 8 no memory         */ 7,
@@ -20,7 +20,7 @@ constexpr uint16_t kDosErrorTable[19] = {
 };
 
 // Critical-error code (0 to 15) to error number.
-constexpr uint16_t kCriticalErrorTable[16] = {
+constexpr uint16_t kCriticalErrorTable[platform::kCriticalErrorCodes] = {
     /* 0 write-protected   */ 70, /* 1 unknown unit    */ 57, /* 2 drive not ready  */ 71,
     /* 3 unknown command   */ 51, /* 4 data error      */ 72, /* 5 bad request len  */ 51,
     /* 6 seek error        */ 72, /* 7 unknown media   */ 72, /* 8 sector not found */ 72,
@@ -39,19 +39,19 @@ platform::FileReply Issue(const FileRequest& request) {
     case FileFunction::MoveFilePointer:
       return platform::MoveFilePointer(request.handle, request.method, request.distance);
   }
-  platform::FileReply invalid;
-  invalid.failed = true;
-  invalid.errorCode = 1;  // invalid function
-  return invalid;
+  return platform::FailedWith(platform::kDosInvalidFunction);
 }
 
 }  // namespace
 
 uint16_t TranslateDosError(uint16_t dosErrorCode) {
-  return kDosErrorTable[dosErrorCode < 19 ? dosErrorCode : 0];
+  return kDosErrorTable[dosErrorCode < platform::kDosErrorCodes ? dosErrorCode : platform::kDosNoCode];
 }
 
-uint16_t TranslateCriticalError(uint8_t criticalErrorCode) { return kCriticalErrorTable[criticalErrorCode & 0x0F]; }
+uint16_t TranslateCriticalError(uint8_t criticalErrorCode) {
+  static_assert(platform::kCriticalErrorCodes == 0x10);
+  return kCriticalErrorTable[criticalErrorCode & 0x0F];
+}
 
 FileOutcome FileServiceCall(const FileRequest& request) {
   gRun.error.criticalErrorRecorded = false;

@@ -1,4 +1,5 @@
-# The core: the same sources in every build (host, simulated PC, real-mode DOS).
+# The core: the same sources in every build (host, simulated PC, real-mode DOS,
+# Windows).
 set(HELLO_CORE_SOURCES
   ${PROJECT_SOURCE_DIR}/greeting/clock_number.cpp
   ${PROJECT_SOURCE_DIR}/greeting/greetings.cpp

@@ -2,15 +2,19 @@
 //
 // The core (greeting/, channels/, frame/) reaches MS-DOS, the BIOS, the hardware
 // and the machine's memory only through these functions. Each build links exactly
-// one backend: host/ (POSIX), sim/ (the simulated PC used by the tests) or dos/
-// (real mode). Every backend answers in DOS terms: a carry flag with a DOS error
-// code, byte counts, 32-bit file positions, and critical errors reported to the
-// frame's critical-error handler during the request, as DOS reports them through
+// one backend: host/ (POSIX, with its system calls filled for Linux by linux/),
+// windows/ (Win32), sim/ (the simulated PC used by the tests) or dos/ (real
+// mode); common/ holds what the host and Windows backends share. Every backend
+// answers in DOS terms (dos_codes.h): a carry flag with a DOS error code, byte
+// counts, 32-bit file positions, and critical errors reported to the frame's
+// critical-error handler during the request, as DOS reports them through
 // interrupt 24h. Nothing here throws; nothing here allocates from the C++ library.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "platform/dos_codes.h"
 
 namespace platform {
 
@@ -23,6 +27,20 @@ struct FileReply {
   uint16_t errorCode = 0;
   uint32_t value = 0;
 };
+
+// The answer of a request that succeeded with `value`, and of one that failed
+// with DOS error code `dosErrorCode` (dos_codes.h).
+constexpr FileReply SucceededWith(uint32_t value) {
+  FileReply reply;
+  reply.value = value;
+  return reply;
+}
+constexpr FileReply FailedWith(uint16_t dosErrorCode) {
+  FileReply reply;
+  reply.failed = true;
+  reply.errorCode = dosErrorCode;
+  return reply;
+}
 
 // `name` is an ASCIIZ path as DOS takes it (the caller has upper-cased it).
 FileReply CreateFile(const char* name, uint16_t attribute);                   // 3Ch

@@ -53,7 +53,7 @@ ResizeReply ResizeMemoryBlock(uint16_t segment, uint16_t paragraphs) {
   const uint32_t largest = kMemoryTopSegment - uint32_t{segment};
   if (paragraphs > largest) {
     reply.failed = true;
-    reply.errorCode = 8;  // insufficient memory
+    reply.errorCode = kDosInsufficientMemory;
     reply.largestParagraphs = static_cast<uint16_t>(largest);
   }
   return reply;

@@ -4,25 +4,27 @@
 namespace platform {
 
 ReplacementSlot* ReplacementSlots::Free() {
-  for (ReplacementSlot& slot : slots_) {
-    if (!slot.file.active()) {
-      slot.written = false;
-      slot.discard = false;
-      return &slot;
-    }
+  for (int index = 0; index < kSlots; ++index) {
+    ReplacementSlot& slot = slots_[index];
+    if (index < used_ && slot.file.active()) continue;
+    if (index == used_) ++used_;
+    slot.written = false;
+    slot.discard = false;
+    return &slot;
   }
   return nullptr;
 }
 
 ReplacementSlot* ReplacementSlots::Find(SystemHandle handle) {
-  for (ReplacementSlot& slot : slots_) {
+  for (int index = 0; index < used_; ++index) {
+    ReplacementSlot& slot = slots_[index];
     if (slot.file.active() && slot.file.handle() == handle) return &slot;
   }
   return nullptr;
 }
 
 void ReplacementSlots::DiscardAll() {
-  for (ReplacementSlot& slot : slots_) slot.discard = true;
+  for (int index = 0; index < used_; ++index) slots_[index].discard = true;
 }
 
 SystemOutcome ReplacementSlots::Close(ReplacementSlot& slot) {

@@ -27,6 +27,9 @@ class ReplacementSlots {
 
  private:
   static constexpr int kSlots = 2;
+  // The slots handed out so far are the first `used_`: a run that makes one
+  // file never looks at the second, nor touches its memory.
+  int used_ = 0;
   ReplacementSlot slots_[kSlots];
 };
 

@@ -12,7 +12,7 @@
 #include "frame/error_numbers.h"
 #include "frame/fatal_error.h"
 #include "platform/common/tick_count.h"
-#include "platform/host/host_bound_calls.h"
+#include "platform/host/system_calls.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -37,11 +37,11 @@ bool gClockFailed = false;
 // The local time now; false when the clock or the conversion failed.
 bool Now(LocalMoment& moment) {
   timespec now{};
-  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  if (System().clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
   const time_t seconds = now.tv_sec;
   if (!gLast.made || gLast.seconds != seconds) {
     gLast.made = false;
-    if (localtime_r(&seconds, &gLast.fields) == nullptr) return false;
+    if (System().localtime_r(&seconds, &gLast.fields) == nullptr) return false;
     gLast.seconds = seconds;
     gLast.made = true;
   }

@@ -7,24 +7,24 @@
 #include <unistd.h>
 
 #include "platform/common/display_transcript.h"
-#include "platform/host/host_bound_calls.h"
 #include "platform/host/host_terminal.h"
+#include "platform/host/system_calls.h"
 
 namespace platform {
 
 void FlushTerminal() {
   const Transcript transcript = TakeTranscript();
   if (transcript.lengthBytes == 0) return;
-  int descriptor = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  int descriptor = System().openName("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
   const bool ownDescriptor = descriptor >= 0;
   if (!ownDescriptor) descriptor = STDERR_FILENO;
   size_t written = 0;
   while (written < transcript.lengthBytes) {
-    const ssize_t put = write(descriptor, transcript.bytes + written, transcript.lengthBytes - written);
+    const ssize_t put = System().write(descriptor, transcript.bytes + written, transcript.lengthBytes - written);
     if (put <= 0) break;
     written += static_cast<size_t>(put);
   }
-  if (ownDescriptor) close(descriptor);
+  if (ownDescriptor) System().close(descriptor);
 }
 
 }  // namespace platform

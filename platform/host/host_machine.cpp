@@ -13,11 +13,10 @@
 #endif
 
 #include "platform/common/fixed_machine.h"
-#include "platform/host/host_bound_calls.h"
 #include "platform/host/host_environment.h"
 #include "platform/host/host_process.h"
 #include "platform/host/host_terminal.h"
-#include "platform/host/signal_actions.h"
+#include "platform/host/system_calls.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -29,42 +28,50 @@ namespace {
 // nothing. Taking the list from main, not from the C library's variable, spares
 // the dynamic loader a symbol lookup at start.
 constexpr uint16_t kLastEnvironmentCursor = 0xFFFF;
-char* const* gEnvironmentEntries = nullptr;
 
-// Where EndProcess takes the run back to RunProgram, and the code it brings.
-void* gEndOfRun[5];
-bool gRunning = false;
-uint8_t gExitCode = 0;
-
-SignalAction gOldInterrupt {};
-SignalAction gOldQuit {};
-bool gBreakHandlersInstalled = false;
-
-// How many break signals are being handled right now: inside a handler the
-// process may end only through calls that are safe there.
-volatile sig_atomic_t gSignalsInProgress = 0;
+// The process's state, in one object, so that a run finds it in one page of
+// memory instead of in as many as its parts would be spread over.
+struct HostProcess {
+  char* const* environmentEntries = nullptr;
+  // Where EndProcess takes the run back to RunProgram, and the code it brings.
+  void* endOfRun[5] = {};
+  bool running = false;
+  uint8_t exitCode = 0;
+  bool breakHandlersInstalled = false;
+  // How many break signals are being handled right now: inside a handler the
+  // process may end only through calls that are safe there.
+  volatile sig_atomic_t signalsInProgress = 0;
+  struct sigaction oldInterrupt {};
+  struct sigaction oldQuit {};
+};
+constinit HostProcess gProcess;
 
 void OnBreakSignal(int) {
-  gSignalsInProgress = gSignalsInProgress + 1;
+  gProcess.signalsInProgress = gProcess.signalsInProgress + 1;
   PressCtrlBreak();  // the terminal's break key arrives as Ctrl+Break
-  gSignalsInProgress = gSignalsInProgress - 1;
+  gProcess.signalsInProgress = gProcess.signalsInProgress - 1;
 }
 
 }  // namespace
 
+// The break keys' action: the handler, holding no other signal meanwhile,
+// after which an interrupted call is made again. A failure to set it leaves
+// the earlier action in place, and the run goes on.
 void InstallBreakHandlers() {
-  if (gBreakHandlersInstalled) return;
-  const SignalAction action = CatchingAction(OnBreakSignal);
-  SetSignalAction(SIGINT, action, &gOldInterrupt);
-  SetSignalAction(SIGQUIT, action, &gOldQuit);
-  gBreakHandlersInstalled = true;
+  if (gProcess.breakHandlersInstalled) return;
+  struct sigaction action {};  // zeroed: an empty mask
+  action.sa_handler = OnBreakSignal;
+  action.sa_flags = SA_RESTART;
+  System().sigaction(SIGINT, &action, &gProcess.oldInterrupt);
+  System().sigaction(SIGQUIT, &action, &gProcess.oldQuit);
+  gProcess.breakHandlersInstalled = true;
 }
 
 void RestoreBreakHandlers() {
-  if (!gBreakHandlersInstalled) return;
-  SetSignalAction(SIGINT, gOldInterrupt, nullptr);
-  SetSignalAction(SIGQUIT, gOldQuit, nullptr);
-  gBreakHandlersInstalled = false;
+  if (!gProcess.breakHandlersInstalled) return;
+  System().sigaction(SIGINT, &gProcess.oldInterrupt, nullptr);
+  System().sigaction(SIGQUIT, &gProcess.oldQuit, nullptr);
+  gProcess.breakHandlersInstalled = false;
 }
 
 void VectorChanged(Vector vector, bool programHandler) {
@@ -76,22 +83,22 @@ void VectorChanged(Vector vector, bool programHandler) {
   }
 }
 
-void UseEnvironment(char* const* entries) { gEnvironmentEntries = entries; }
+void UseEnvironment(char* const* entries) { gProcess.environmentEntries = entries; }
 
 const char* NextEnvironmentEntry(uint16_t& cursor) {
-  char* const* const entries = gEnvironmentEntries;
+  char* const* const entries = gProcess.environmentEntries;
   if (entries == nullptr) return nullptr;
   if (cursor == kLastEnvironmentCursor || entries[cursor] == nullptr) return nullptr;
   return entries[cursor++];
 }
 
 uint8_t RunProgram(void (*entry)()) {
-  if (__builtin_setjmp(gEndOfRun) == 0) {
-    gRunning = true;
+  if (__builtin_setjmp(gProcess.endOfRun) == 0) {
+    gProcess.running = true;
     entry();
   }
-  gRunning = false;
-  return gExitCode;
+  gProcess.running = false;
+  return gProcess.exitCode;
 }
 
 void EndProcess(uint8_t exitCode) {
@@ -101,13 +108,13 @@ void EndProcess(uint8_t exitCode) {
   // libraries loaded into it (a preloaded one included) run their own clean-up;
   // the program itself registers none. The run goes back to main, which
   // returns the code: that spares exit a lazy binding of its own.
-  if (gSignalsInProgress != 0) _exit(exitCode);
-  if (!gRunning) exit(exitCode);
-  gExitCode = exitCode;
+  if (gProcess.signalsInProgress != 0) _exit(exitCode);
+  if (!gProcess.running) exit(exitCode);
+  gProcess.exitCode = exitCode;
 #if defined(__SANITIZE_ADDRESS__)
   __asan_handle_no_return();  // the frames left behind are no longer in use
 #endif
-  __builtin_longjmp(gEndOfRun, 1);
+  __builtin_longjmp(gProcess.endOfRun, 1);
 }
 
 }  // namespace platform

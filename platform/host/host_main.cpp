@@ -7,9 +7,9 @@
 
 #include "greeting/main_sequence.h"
 #include "platform/common/program_help.h"
-#include "platform/host/host_bound_calls.h"
 #include "platform/host/host_environment.h"
 #include "platform/host/host_process.h"
+#include "platform/host/system_calls.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr char kManualLine[] = "Manual: man hello" HELLO_LINE_END;
 bool WriteStandardOutput(const char* text) {
   size_t left = strlen(text);
   while (left > 0) {
-    const ssize_t put = write(STDOUT_FILENO, text, left);
+    const ssize_t put = platform::System().write(STDOUT_FILENO, text, left);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     text += put;

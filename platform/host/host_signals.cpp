@@ -1,10 +1,9 @@
 // hello's guard of a file being replaced: the signals that would end the
 // process are held off from before its temporary file is made until it is in
-// place or removed (platform/common/replacement_system.h). Only Linux's call
-// that sets the signal mask here, made directly: the C library's signal sets
-// would take three functions of their own to bind at the first note, and on
-// x86-64 the call is made with the processor's own instruction, so that not
-// even the C library's syscall needs binding on a run that lists no directory.
+// place or removed (platform/common/replacement_system.h). Only POSIX here;
+// the mask is changed through the host's table of system calls
+// (system_calls.h), in a signal set of its own, so that no signal-set function
+// of the C library needs binding.
 //
 // Held are all the signals whose default ends the process and that can be
 // held, but for the break keys (SIGINT and SIGQUIT, which the program catches
@@ -17,46 +16,39 @@
 // ending the process. A SIGKILL cannot be held; what it leaves is a temporary
 // file under a name that a later run passes over.
 #include <signal.h>
-#include <stdint.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "platform/common/replacement_system.h"
-#include "platform/host/kernel_call.h"
+#include "platform/host/system_calls.h"
 
 namespace platform {
 namespace {
 
-// The kernel's signal set: one bit a signal, signal N at bit N - 1.
-constexpr uint64_t Bit(int signal) { return uint64_t{1} << (signal - 1); }
 // The C library keeps signals 32 and 33 for its threads.
-constexpr uint64_t kNeverHeld = Bit(SIGKILL) | Bit(SIGSTOP) | Bit(SIGINT) | Bit(SIGQUIT) | Bit(SIGSEGV) |
-                                Bit(SIGBUS) | Bit(SIGFPE) | Bit(SIGILL) | Bit(SIGTRAP) | Bit(SIGSYS) | Bit(32) |
-                                Bit(33);
-constexpr uint64_t kHeld = ~kNeverHeld;
+constexpr SignalBits kNeverHeld = SignalBit(SIGKILL) | SignalBit(SIGSTOP) | SignalBit(SIGINT) | SignalBit(SIGQUIT) |
+                                  SignalBit(SIGSEGV) | SignalBit(SIGBUS) | SignalBit(SIGFPE) | SignalBit(SIGILL) |
+                                  SignalBit(SIGTRAP) | SignalBit(SIGSYS) | SignalBit(32) | SignalBit(33);
+constexpr SignalBits kHeld = ~kNeverHeld;
 
-uint64_t gMaskBefore = 0;
+SignalBits gMaskBefore = 0;
 int gHolds = 0;
-
-void ChangeMask(int how, uint64_t signals, uint64_t* before) {
-#if defined(__x86_64__)
-  KernelCall(SYS_rt_sigprocmask, how, reinterpret_cast<long>(&signals), reinterpret_cast<long>(before),
-             sizeof signals);
-#else
-  syscall(SYS_rt_sigprocmask, how, &signals, before, sizeof signals);
-#endif
-}
+bool gHeld = false;  // the hold was made: a failed one has no mask to give back
 
 }  // namespace
 
+// A hold that fails (the system refused the mask) leaves the signals as they
+// were: the file is still made whole, only a signal meanwhile may leave its
+// temporary file behind, as SIGKILL may.
 void HoldEndingSignals() {
-  if (gHolds++ == 0) ChangeMask(SIG_BLOCK, kHeld, &gMaskBefore);
+  if (gHolds++ != 0) return;
+  gHeld = System().changeSignalMask(SIG_BLOCK, &kHeld, &gMaskBefore) == 0;
 }
 
 void TemporaryFileMade(const char*) {}  // held signals wait: nothing to remove from a handler
 
 void ReleaseEndingSignals() {
-  if (gHolds > 0 && --gHolds == 0) ChangeMask(SIG_SETMASK, gMaskBefore | Bit(SIGXFSZ), nullptr);
+  if (gHolds == 0 || --gHolds != 0 || !gHeld) return;
+  const SignalBits restored = gMaskBefore | SignalBit(SIGXFSZ);
+  System().changeSignalMask(SIG_SETMASK, &restored, nullptr);
 }
 
 }  // namespace platform

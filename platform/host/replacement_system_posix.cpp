@@ -1,22 +1,19 @@
 // The steps of a file replaced whole on a POSIX system, for both programs
-// (platform/common/replacement_system.h). Only POSIX here, and Linux's
-// extended attributes, through which an access control list is kept too.
+// (platform/common/replacement_system.h). Only POSIX here, with the extended
+// attributes that the system has (through which Linux keeps an access control
+// list too), every call made through the host's table (system_calls.h).
 //
 // A call that a signal interrupts is made again, except a close, which has
 // released its descriptor even so. Failures answer their errno.
 #include <errno.h>
 #include <fcntl.h>
-#include <stdio.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
-#include <unistd.h>
 
 #include "platform/common/replacement_system.h"
-#include "platform/host/host_bound_calls.h"
-#include "platform/host/name_open.h"
+#include "platform/host/system_calls.h"
 
 namespace platform {
 namespace {
@@ -36,15 +33,21 @@ SystemOutcome FromErrno(int failure) {
 }
 SystemOutcome LastFailure() { return FromErrno(errno); }
 
-// A name's open (name_open.h): a descriptor, or minus the errno, which a
-// first run's look at a missing note then reads without the errno's location.
-int OpenWithoutInheriting(const char* name, int flags, mode_t mode) { return OpenName(name, flags | O_CLOEXEC, mode); }
+// A name's open, made again when a signal interrupts it: a descriptor, or
+// minus the errno, which a first run's look at a missing note then reads
+// without the errno's location.
+int OpenWithoutInheriting(const char* name, int flags, mode_t mode) {
+  for (;;) {
+    const int answer = System().openName(name, flags | O_CLOEXEC, mode);
+    if (answer != -EINTR) return answer;
+  }
+}
 
 // Writes all of `count` bytes; false (errno set) when a write fails or takes
 // nothing (a full disk).
 bool WriteAll(int descriptor, const char* bytes, size_t count) {
   while (count > 0) {
-    const ssize_t put = write(descriptor, bytes, count);
+    const ssize_t put = System().write(descriptor, bytes, count);
     if (put < 0 && errno == EINTR) continue;
     if (put == 0) errno = ENOSPC;
     if (put <= 0) return false;
@@ -60,17 +63,17 @@ bool WriteAll(int descriptor, const char* bytes, size_t count) {
 // `from` has some, so that a run whose file has none keeps its stack small.
 [[gnu::noinline]] bool CopyAttributes(int from, int to) {
   char names[2048];
-  const ssize_t length = flistxattr(from, names, sizeof names);
+  const ssize_t length = System().flistxattr(from, names, sizeof names);
   if (length < 0) return false;
   for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(strlen(names + at)) + 1) {
     const char* name = names + at;
     char value[2048];
     char present[2048];
-    const ssize_t size = fgetxattr(from, name, value, sizeof value);
+    const ssize_t size = System().fgetxattr(from, name, value, sizeof value);
     if (size < 0) return false;
-    const ssize_t held = fgetxattr(to, name, present, sizeof present);
+    const ssize_t held = System().fgetxattr(to, name, present, sizeof present);
     if (held == size && memcmp(present, value, static_cast<size_t>(size)) == 0) continue;
-    if (fsetxattr(to, name, value, static_cast<size_t>(size), 0) != 0) return false;
+    if (System().fsetxattr(to, name, value, static_cast<size_t>(size), 0) != 0) return false;
   }
   return true;
 }
@@ -109,10 +112,10 @@ Found LookAt(const char* target) {
     return found;
   }
   struct stat status {};
-  if (fstat(descriptor, &status) != 0) {
+  if (System().fstat(descriptor, &status) != 0) {
     found.standing = Standing::Refused;
     found.refusal = static_cast<SystemCode>(errno);
-    close(descriptor);
+    System().close(descriptor);
     return found;
   }
   found.standing = S_ISREG(status.st_mode) ? Standing::File : Standing::Device;
@@ -124,7 +127,7 @@ Found LookAt(const char* target) {
 }
 
 void Forget(Found& found) {
-  if (found.open != kNoHandle) close(static_cast<int>(found.open));
+  if (found.open != kNoHandle) System().close(static_cast<int>(found.open));
   found.open = kNoHandle;
 }
 
@@ -133,9 +136,9 @@ void Forget(Found& found) {
 // (early in a boot), the process number and where the stack lies.
 uint32_t TemporaryNameSeed() {
   uint32_t seed = 0;
-  if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof seed)) return seed;
+  if (System().getrandom(&seed, sizeof seed, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof seed)) return seed;
   const auto place = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&seed));
-  return static_cast<uint32_t>(getpid()) * 0x01000193u ^ static_cast<uint32_t>(place >> 4) ^
+  return static_cast<uint32_t>(System().getpid()) * 0x01000193u ^ static_cast<uint32_t>(place >> 4) ^
          static_cast<uint32_t>(place >> 36);
 }
 
@@ -159,17 +162,17 @@ SystemOutcome CreateExclusive(const char* name, const Found& earlier, SystemHand
 SystemOutcome TakeOver(const Found& earlier, SystemHandle handle) {
   const int descriptor = static_cast<int>(handle);
   struct stat fresh {};
-  if (fstat(descriptor, &fresh) != 0) return LastFailure();
+  if (System().fstat(descriptor, &fresh) != 0) return LastFailure();
   const bool otherOwner = fresh.st_uid != earlier.ownerId, otherGroup = fresh.st_gid != earlier.groupId;
   if (otherOwner || otherGroup) {
     // Only a process that may give files away gives the new file to another
     // owner; one that may not rewrites the earlier file in place instead.
-    if (fchown(descriptor, otherOwner ? earlier.ownerId : static_cast<uid_t>(-1),
+    if (System().fchown(descriptor, otherOwner ? earlier.ownerId : static_cast<uid_t>(-1),
                otherGroup ? earlier.groupId : static_cast<gid_t>(-1)) != 0) {
       return SystemOutcome{Answer::Denied, static_cast<SystemCode>(errno)};
     }
   }
-  const ssize_t attributes = flistxattr(static_cast<int>(earlier.open), nullptr, 0);
+  const ssize_t attributes = System().flistxattr(static_cast<int>(earlier.open), nullptr, 0);
   if (attributes > 0 && !CopyAttributes(static_cast<int>(earlier.open), descriptor)) {
     return SystemOutcome{Answer::Denied, static_cast<SystemCode>(errno)};
   }
@@ -177,7 +180,8 @@ SystemOutcome TakeOver(const Found& earlier, SystemHandle handle) {
     return SystemOutcome{Answer::Denied, static_cast<SystemCode>(errno)};
   }
   // A change of owner clears the set-user and set-group bits, so the mode is set after it.
-  if ((otherOwner || otherGroup || (fresh.st_mode & 07777) != earlier.mode) && fchmod(descriptor, earlier.mode) != 0) {
+  const bool otherMode = (fresh.st_mode & 07777) != earlier.mode;
+  if ((otherOwner || otherGroup || otherMode) && System().fchmod(descriptor, earlier.mode) != 0) {
     return SystemOutcome{Answer::Denied, static_cast<SystemCode>(errno)};
   }
   return kDone;
@@ -185,7 +189,7 @@ SystemOutcome TakeOver(const Found& earlier, SystemHandle handle) {
 
 SystemOutcome Flush(SystemHandle handle) {
   for (;;) {
-    if (fsync(static_cast<int>(handle)) == 0) return kDone;
+    if (System().fsync(static_cast<int>(handle)) == 0) return kDone;
     if (errno == EINTR) continue;
     // A file system that keeps nothing on a disk (a pipe's, some special ones) has nothing to flush.
     if (errno == EINVAL || errno == EROFS) return kDone;
@@ -194,18 +198,18 @@ SystemOutcome Flush(SystemHandle handle) {
 }
 
 SystemOutcome Close(SystemHandle handle) {
-  if (close(static_cast<int>(handle)) != 0 && errno != EINTR) return LastFailure();
+  if (System().close(static_cast<int>(handle)) != 0 && errno != EINTR) return LastFailure();
   return kDone;
 }
 
 SystemOutcome MoveOver(const char* from, const char* to, const Found&) {
-  if (rename(from, to) != 0) return LastFailure();
+  if (System().rename(from, to) != 0) return LastFailure();
   return kDone;
 }
 
 void PauseBeforeRetry(int) {}  // a rename is never held up by a reader
 
-void Remove(const char* name) { unlink(name); }
+void Remove(const char* name) { System().unlink(name); }
 
 void FlushFolderOf(const char* target) {
   // The folder's part of the name, found by the program's own loop: the C
@@ -230,15 +234,15 @@ void FlushFolderOf(const char* target) {
   const int directory = OpenWithoutInheriting(folder, O_RDONLY | O_DIRECTORY, 0);
   if (directory < 0) return;
   Flush(directory);
-  close(directory);
+  System().close(directory);
 }
 
 SystemOutcome OpenInPlace(Found& earlier, const char* target, SystemHandle& handle) {
   const int descriptor = EarlierForWriting(earlier, target);
   if (descriptor < 0) return FromErrno(-descriptor);
-  if (ftruncate(descriptor, 0) != 0) {
+  if (System().ftruncate(descriptor, 0) != 0) {
     const SystemOutcome failed = LastFailure();
-    close(descriptor);
+    System().close(descriptor);
     return failed;
   }
   handle = descriptor;
@@ -252,19 +256,19 @@ SystemOutcome CopyInPlace(const char* from, Found& earlier, const char* target) 
   SystemOutcome copied{};
   if (destination < 0) {
     copied = FromErrno(-destination);
-  } else if (ftruncate(destination, 0) != 0) {
+  } else if (System().ftruncate(destination, 0) != 0) {
     copied = LastFailure();
   }
   char block[4096];
   while (copied.done()) {
-    const ssize_t got = read(source, block, sizeof block);
+    const ssize_t got = System().read(source, block, sizeof block);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) copied = LastFailure();
     if (got <= 0) break;
     if (!WriteAll(destination, block, static_cast<size_t>(got))) copied = LastFailure();
   }
   if (copied.done()) copied = Flush(destination);
-  close(source);
+  System().close(source);
   if (destination >= 0) {
     const SystemOutcome closed = Close(destination);
     if (copied.done()) copied = closed;
@@ -281,7 +285,7 @@ SystemOutcome OpenDevice(Found& found, const char* target, SystemHandle& handle)
   const int descriptor = OpenWithoutInheriting(target, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
   if (descriptor < 0) return FromErrno(-descriptor);
   int blocking = 0;
-  ioctl(descriptor, FIONBIO, &blocking);
+  System().ioctl(descriptor, FIONBIO, &blocking);
   handle = descriptor;
   return kDone;
 }

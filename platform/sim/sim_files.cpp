@@ -16,9 +16,6 @@ namespace {
 
 using sim::Pc;
 
-constexpr uint16_t kAccessDenied = 5, kFileNotFound = 2, kPathNotFound = 3, kTooManyFiles = 4;
-constexpr uint16_t kInvalidHandle = 6, kInvalidAccess = 12, kInvalidFunction = 1;
-
 std::string Upper(const char* name) {
   std::string text(name);
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -33,19 +30,6 @@ bool DirectoryExists(const std::string& name) {
   return std::find(known.begin(), known.end(), directory) != known.end();
 }
 
-FileReply Failure(uint16_t code) {
-  FileReply reply;
-  reply.failed = true;
-  reply.errorCode = code;
-  return reply;
-}
-
-FileReply Success(uint32_t value) {
-  FileReply reply;
-  reply.value = value;
-  return reply;
-}
-
 // Logs the request, runs the test's hook, and answers an armed fault if any.
 std::optional<FileReply> Begin(sim::FileRequestRecord record) {
   sim::Machine& pc = Pc();
@@ -55,14 +39,14 @@ std::optional<FileReply> Begin(sim::FileRequestRecord record) {
   sim::DosRequestBegins();
   for (const sim::Fault& fault : pc.faults) {
     if (fault.request != number) continue;
-    if (fault.kind == sim::FaultKind::DosError) return Failure(fault.code);
+    if (fault.kind == sim::FaultKind::DosError) return FailedWith(fault.code);
     // A critical error: DOS calls interrupt 24h; the program's handler answers ignore.
     if (pc.vectors[0x24] == HandlerAddress(Vector::CriticalError)) {
       CriticalErrorHandler(fault.code);
     } else {
       pc.passedOn.push_back(0x24);
     }
-    return Success(record.function == 0x40 || record.function == 0x3F ? record.countOrDistance : 0);
+    return SucceededWith(record.function == 0x40 || record.function == 0x3F ? record.countOrDistance : 0);
   }
   return std::nullopt;
 }
@@ -76,7 +60,7 @@ FileReply Finish(FileReply reply) {
 }
 
 std::optional<FileReply> CheckHandleRoom() {
-  if (Pc().handles.size() >= Pc().handleLimit) return Failure(kTooManyFiles);
+  if (Pc().handles.size() >= Pc().handleLimit) return FailedWith(kDosTooManyOpenFiles);
   return std::nullopt;
 }
 
@@ -96,12 +80,12 @@ FileReply CreateFile(const char* name, uint16_t attribute) {
   record.accessOrMethod = static_cast<uint8_t>(attribute);
   if (auto fault = Begin(record)) return Finish(*fault);
   const std::string key = Upper(name);
-  if (!DirectoryExists(key)) return Finish(Failure(kPathNotFound));
+  if (!DirectoryExists(key)) return Finish(FailedWith(kDosPathNotFound));
   if (auto full = CheckHandleRoom()) return Finish(*full);
   auto& files = Pc().files;
   auto existing = files.find(key);
   if (existing != files.end()) {
-    if (existing->second.readOnly) return Finish(Failure(kAccessDenied));
+    if (existing->second.readOnly) return Finish(FailedWith(kDosAccessDenied));
     if (Pc().diskFreeBytes) *Pc().diskFreeBytes += existing->second.bytes.size();
     existing->second.bytes.clear();
   } else {
@@ -109,7 +93,7 @@ FileReply CreateFile(const char* name, uint16_t attribute) {
   }
   // The file gets the attribute asked for: bit 0 makes it read-only.
   files[key].readOnly = (attribute & 1) != 0;
-  return Finish(Success(NewHandle(key, true, true)));
+  return Finish(SucceededWith(NewHandle(key, true, true)));
 }
 
 FileReply OpenFile(const char* name, uint8_t accessCode) {
@@ -119,14 +103,14 @@ FileReply OpenFile(const char* name, uint8_t accessCode) {
   record.accessOrMethod = accessCode;
   if (auto fault = Begin(record)) return Finish(*fault);
   const std::string key = Upper(name);
-  if (!DirectoryExists(key)) return Finish(Failure(kPathNotFound));
+  if (!DirectoryExists(key)) return Finish(FailedWith(kDosPathNotFound));
   const uint8_t access = accessCode & 0x07;
-  if (access > 2) return Finish(Failure(kInvalidAccess));
+  if (access > 2) return Finish(FailedWith(kDosInvalidAccessCode));
   auto existing = Pc().files.find(key);
-  if (existing == Pc().files.end()) return Finish(Failure(kFileNotFound));
-  if (existing->second.readOnly && access != 0) return Finish(Failure(kAccessDenied));
+  if (existing == Pc().files.end()) return Finish(FailedWith(kDosFileNotFound));
+  if (existing->second.readOnly && access != 0) return Finish(FailedWith(kDosAccessDenied));
   if (auto full = CheckHandleRoom()) return Finish(*full);
-  return Finish(Success(NewHandle(key, access != 1, access != 0)));
+  return Finish(SucceededWith(NewHandle(key, access != 1, access != 0)));
 }
 
 FileReply CloseFile(uint16_t handle) {
@@ -134,8 +118,8 @@ FileReply CloseFile(uint16_t handle) {
   record.function = 0x3E;
   record.handle = handle;
   if (auto fault = Begin(record)) return Finish(*fault);
-  if (Pc().handles.erase(handle) == 0) return Finish(Failure(kInvalidHandle));
-  return Finish(Success(0));
+  if (Pc().handles.erase(handle) == 0) return Finish(FailedWith(kDosInvalidHandle));
+  return Finish(SucceededWith(0));
 }
 
 FileReply ReadFile(uint16_t handle, uint8_t* buffer, uint16_t countBytes) {
@@ -145,8 +129,8 @@ FileReply ReadFile(uint16_t handle, uint8_t* buffer, uint16_t countBytes) {
   record.countOrDistance = countBytes;
   if (auto fault = Begin(record)) return Finish(*fault);
   auto open = Pc().handles.find(handle);
-  if (open == Pc().handles.end()) return Finish(Failure(kInvalidHandle));
-  if (!open->second.canRead) return Finish(Failure(kAccessDenied));
+  if (open == Pc().handles.end()) return Finish(FailedWith(kDosInvalidHandle));
+  if (!open->second.canRead) return Finish(FailedWith(kDosAccessDenied));
   const std::vector<uint8_t>& bytes = Pc().files[open->second.name].bytes;
   const uint64_t position = open->second.position;
   uint32_t delivered = 0;
@@ -155,7 +139,7 @@ FileReply ReadFile(uint16_t handle, uint8_t* buffer, uint16_t countBytes) {
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(position), delivered, buffer);
   }
   open->second.position += delivered;
-  return Finish(Success(delivered));
+  return Finish(SucceededWith(delivered));
 }
 
 FileReply WriteFile(uint16_t handle, const uint8_t* bytes, uint16_t countBytes) {
@@ -165,8 +149,8 @@ FileReply WriteFile(uint16_t handle, const uint8_t* bytes, uint16_t countBytes) 
   record.countOrDistance = countBytes;
   if (auto fault = Begin(record)) return Finish(*fault);
   auto open = Pc().handles.find(handle);
-  if (open == Pc().handles.end()) return Finish(Failure(kInvalidHandle));
-  if (!open->second.canWrite) return Finish(Failure(kAccessDenied));
+  if (open == Pc().handles.end()) return Finish(FailedWith(kDosInvalidHandle));
+  if (!open->second.canWrite) return Finish(FailedWith(kDosAccessDenied));
   std::vector<uint8_t>& file = Pc().files[open->second.name].bytes;
   const uint64_t position = open->second.position;
   uint64_t count = countBytes;
@@ -181,7 +165,7 @@ FileReply WriteFile(uint16_t handle, const uint8_t* bytes, uint16_t countBytes) 
   }
   std::copy_n(bytes, count, file.begin() + static_cast<std::ptrdiff_t>(position));
   open->second.position += static_cast<uint32_t>(count);
-  return Finish(Success(static_cast<uint32_t>(count)));
+  return Finish(SucceededWith(static_cast<uint32_t>(count)));
 }
 
 FileReply MoveFilePointer(uint16_t handle, uint8_t method, uint32_t distance) {
@@ -192,17 +176,17 @@ FileReply MoveFilePointer(uint16_t handle, uint8_t method, uint32_t distance) {
   record.countOrDistance = distance;
   if (auto fault = Begin(record)) return Finish(*fault);
   auto open = Pc().handles.find(handle);
-  if (open == Pc().handles.end()) return Finish(Failure(kInvalidHandle));
+  if (open == Pc().handles.end()) return Finish(FailedWith(kDosInvalidHandle));
   const int64_t size = static_cast<int64_t>(Pc().files[open->second.name].bytes.size());
   int64_t position = 0;
   switch (method) {
     case 0: position = distance; break;
     case 1: position = int64_t{open->second.position} + static_cast<int32_t>(distance); break;
     case 2: position = size + static_cast<int32_t>(distance); break;
-    default: return Finish(Failure(kInvalidFunction));
+    default: return Finish(FailedWith(kDosInvalidFunction));
   }
   open->second.position = static_cast<uint32_t>(position);  // DOS keeps 32 bits
-  return Finish(Success(open->second.position));
+  return Finish(SucceededWith(open->second.position));
 }
 
 // The simulated PC writes in place, as DOS does; it notes that the frame said so.

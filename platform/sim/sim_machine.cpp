@@ -200,7 +200,7 @@ ResizeReply ResizeMemoryBlock(uint16_t segment, uint16_t paragraphs) {
   ResizeReply reply;
   if (paragraphs > available) {
     reply.failed = true;
-    reply.errorCode = 8;
+    reply.errorCode = kDosInsufficientMemory;
     reply.largestParagraphs = static_cast<uint16_t>(available > 0xFFFF ? 0xFFFF : available);
   }
   return reply;

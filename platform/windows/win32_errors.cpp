@@ -8,13 +8,11 @@ namespace {
 
 constexpr uint32_t kDiskFull = 112, kHandleDiskFull = 39, kDirectoryNameInvalid = 267;
 constexpr uint32_t kFirstCriticalError = 19, kLastCriticalError = 31;
-constexpr uint16_t kDosAccessDenied = 5, kDosPathNotFound = 3;
 
 }  // namespace
 
 FileReply Win32Failure(uint32_t code) {
-  FileReply reply;
-  reply.failed = true;
+  FileReply reply = FailedWith(kDosNoCode);
   if (code >= 1 && code < kFirstCriticalError) {
     reply.errorCode = static_cast<uint16_t>(code);  // DOS's own error codes
   } else if (code >= kFirstCriticalError && code <= kLastCriticalError) {

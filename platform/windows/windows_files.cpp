@@ -26,8 +26,6 @@ namespace {
 constexpr uint16_t kFirstHandle = 5;
 constexpr uint16_t kHandleSlots = 15;
 constexpr size_t kNameBytes = 512;
-constexpr uint16_t kDosTooManyOpenFiles = 4, kDosInvalidHandle = 6, kDosInvalidAccessCode = 12;
-constexpr uint16_t kDosPathNotFound = 3, kDosInvalidFunction = 1, kDosAccessDenied = 5;
 constexpr uint8_t kMethodFromStart = 0, kMethodFromEnd = 2;
 
 // One DOS handle: its Win32 handle (none while the handle is free) and, for a
@@ -49,19 +47,6 @@ struct MissingAfterOpen {
 };
 constinit MissingAfterOpen gMissing;
 
-FileReply Succeed(uint32_t value) {
-  FileReply reply;
-  reply.value = value;
-  return reply;
-}
-
-FileReply DosFailure(uint16_t code) {
-  FileReply reply;
-  reply.failed = true;
-  reply.errorCode = code;
-  return reply;
-}
-
 FileReply LastFailure() { return Win32Failure(win32::GetLastError()); }
 
 // The slot of an open handle, or nullptr.
@@ -80,7 +65,7 @@ Slot* FreeSlot() {
 
 FileReply Take(Slot& slot, win32::Handle file) {
   slot.file = file;
-  return Succeed(static_cast<uint32_t>(kFirstHandle + (&slot - gSlots)));
+  return SucceededWith(static_cast<uint32_t>(kFirstHandle + (&slot - gSlots)));
 }
 
 // `name` in lower case into `lower`, with its length; false when it is too long.
@@ -97,10 +82,10 @@ bool LowerCase(const char* name, char* lower, size_t& length) {
 // Opens or creates `name` in a free slot of the table.
 FileReply Open(const char* name, win32::Dword access, win32::Dword disposition) {
   Slot* const slot = FreeSlot();
-  if (slot == nullptr) return DosFailure(kDosTooManyOpenFiles);
+  if (slot == nullptr) return FailedWith(kDosTooManyOpenFiles);
   char lower[kNameBytes];
   size_t length = 0;
-  if (!LowerCase(name, lower, length)) return DosFailure(kDosPathNotFound);
+  if (!LowerCase(name, lower, length)) return FailedWith(kDosPathNotFound);
   win32::Handle file = OpenShared(lower, access, disposition);
   // A missing file made while it is still missing: one that turned up meanwhile is opened.
   if (file == win32::kInvalidHandle && disposition == win32::kCreateNew &&
@@ -115,9 +100,9 @@ FileReply Open(const char* name, win32::Dword access, win32::Dword disposition) 
 FileReply CreateReplacement(const char* name) {
   Slot* const slot = FreeSlot();
   ReplacementSlot* const replacement = gReplacements.Free();
-  if (slot == nullptr || replacement == nullptr) return DosFailure(kDosTooManyOpenFiles);
+  if (slot == nullptr || replacement == nullptr) return FailedWith(kDosTooManyOpenFiles);
   size_t length = 0;
-  if (!LowerCase(name, replacement->target, length)) return DosFailure(kDosPathNotFound);
+  if (!LowerCase(name, replacement->target, length)) return FailedWith(kDosPathNotFound);
   const SystemOutcome begun = replacement->file.Begin(replacement->target);
   if (!begun.done()) return Win32Failure(begun.code);
   slot->replacement = replacement;
@@ -129,7 +114,7 @@ FileReply CreateReplacement(const char* name) {
 // it wrote, as DOS does.
 FileReply Transfer(uint16_t handle, uint8_t* bytes, uint16_t countBytes, bool write) {
   const Slot* const slot = Lookup(handle);
-  if (slot == nullptr) return DosFailure(kDosInvalidHandle);
+  if (slot == nullptr) return FailedWith(kDosInvalidHandle);
   uint32_t done = 0;
   while (done < countBytes) {
     win32::Dword moved = 0;
@@ -144,7 +129,7 @@ FileReply Transfer(uint16_t handle, uint8_t* bytes, uint16_t countBytes, bool wr
     if (moved == 0) break;  // the end of the file
     done += moved;
   }
-  return Succeed(done);
+  return SucceededWith(done);
 }
 
 }  // namespace
@@ -164,10 +149,10 @@ FileReply OpenFile(const char* name, uint8_t accessCode) {
   constexpr win32::Dword kAccess[] = {win32::kGenericRead, win32::kGenericWrite,
                                       win32::kGenericRead | win32::kGenericWrite};
   const uint8_t code = accessCode & 0x07;
-  if (code >= sizeof kAccess / sizeof kAccess[0]) return DosFailure(kDosInvalidAccessCode);
+  if (code >= sizeof kAccess / sizeof kAccess[0]) return FailedWith(kDosInvalidAccessCode);
   const FileReply reply = Open(name, kAccess[code], win32::kOpenExisting);
   gMissing.set = false;
-  if (reply.failed && reply.errorCode == 2) {  // file not found: a create of it may follow
+  if (reply.failed && reply.errorCode == kDosFileNotFound) {  // a create of it may follow
     size_t length = 0;
     while (name[length] != 0 && length + 1 < kNameBytes) {
       gMissing.name[length] = name[length];
@@ -182,17 +167,17 @@ FileReply OpenFile(const char* name, uint8_t accessCode) {
 
 FileReply CloseFile(uint16_t handle) {
   Slot* const slot = Lookup(handle);
-  if (slot == nullptr) return DosFailure(kDosInvalidHandle);
+  if (slot == nullptr) return FailedWith(kDosInvalidHandle);
   const win32::Handle file = slot->file;
   ReplacementSlot* const replacement = slot->replacement;
   slot->file = nullptr;  // the handle is gone whatever the close answers
   slot->replacement = nullptr;
   if (replacement != nullptr) {
     const SystemOutcome closed = gReplacements.Close(*replacement);
-    return closed.done() ? Succeed(0) : Win32Failure(closed.code);
+    return closed.done() ? SucceededWith(0) : Win32Failure(closed.code);
   }
   if (!win32::CloseHandle(file)) return LastFailure();
-  return Succeed(0);
+  return SucceededWith(0);
 }
 
 void DiscardFilesBeingMade() { gReplacements.DiscardAll(); }
@@ -207,8 +192,8 @@ FileReply WriteFile(uint16_t handle, const uint8_t* bytes, uint16_t countBytes) 
 
 FileReply MoveFilePointer(uint16_t handle, uint8_t method, uint32_t distance) {
   const Slot* const slot = Lookup(handle);
-  if (slot == nullptr) return DosFailure(kDosInvalidHandle);
-  if (method > kMethodFromEnd) return DosFailure(kDosInvalidFunction);
+  if (slot == nullptr) return FailedWith(kDosInvalidHandle);
+  if (method > kMethodFromEnd) return FailedWith(kDosInvalidFunction);
   // Method 0 takes the distance as unsigned, methods 1 and 2 as signed.
   const int64_t move = method == kMethodFromStart ? int64_t{distance} : int64_t{static_cast<int32_t>(distance)};
   int64_t position = 0;
@@ -216,8 +201,8 @@ FileReply MoveFilePointer(uint16_t handle, uint8_t method, uint32_t distance) {
   // A position that 32 bits cannot hold is refused, as on the Linux host:
   // opening a channel moves to the end at once, so a file of 4 GiB or more is
   // refused at its open (access denied).
-  if (static_cast<uint64_t>(position) >> 32 != 0) return DosFailure(kDosAccessDenied);
-  return Succeed(static_cast<uint32_t>(position));
+  if (static_cast<uint64_t>(position) >> 32 != 0) return FailedWith(kDosAccessDenied);
+  return SucceededWith(static_cast<uint32_t>(position));
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/sim_pc.h"
+#include "tests/support/error_tables.h"
 #include "tests/support/sim_fixture.h"
 
 namespace {
@@ -24,18 +25,17 @@ uint16_t NumberForFault(sim::FaultKind kind, uint8_t code) {
 
 TEST_F(FileServiceTest, EveryDosErrorCodeTranslates) {
   // DOS code: 0 .. 18, then codes above 18 count as 0.
-  const uint16_t expected[] = {51, 51, 53, 76, 67, 75, 51, 51, 7, 51, 51, 51, 51, 51, 51, 53, 75, 74, 53};
   for (uint8_t code = 0; code <= 18; ++code) {
-    EXPECT_EQ(NumberForFault(sim::FaultKind::DosError, code), expected[code]) << "DOS code " << int{code};
+    EXPECT_EQ(NumberForFault(sim::FaultKind::DosError, code), expected::kDosErrorNumbers[code]) << "DOS code " << int{code};
   }
   EXPECT_EQ(NumberForFault(sim::FaultKind::DosError, 19), 51);
   EXPECT_EQ(NumberForFault(sim::FaultKind::DosError, 83), 51);
 }
 
 TEST_F(FileServiceTest, EveryCriticalErrorCodeTranslatesEvenWhenDosReportsSuccess) {
-  const uint16_t expected[] = {70, 57, 71, 51, 72, 51, 72, 72, 72, 27, 72, 72, 57, 51, 51, 51};
   for (uint8_t code = 0; code <= 15; ++code) {
-    EXPECT_EQ(NumberForFault(sim::FaultKind::CriticalError, code), expected[code]) << "critical code " << int{code};
+    EXPECT_EQ(NumberForFault(sim::FaultKind::CriticalError, code), expected::kCriticalErrorNumbers[code])
+        << "critical code " << int{code};
   }
 }
 

@@ -1,24 +1,29 @@
 // A library preloaded into the program by the fault sweep: it fails the Nth
-// call that the program makes of one C library function with a chosen errno,
+// call that the program makes of one system function with a chosen errno,
 // and fixes the clock that the program reads.
 //
-// Only the program's own calls count: a call counts when it returns into the
-// program's code. Calls of the dynamic loader, of the C library itself and of
-// other preloaded libraries pass through uncounted and unchanged.
+// The program makes every call through its table of system calls
+// (platform/host/system_calls.h), which it exports under the name
+// hello_system_calls. When a fault, a signal, a short count or a fixed clock
+// is asked for, this library's constructor finds the table and swaps each
+// entry for a function of its own that counts the call, fails the chosen one
+// and otherwise calls the entry it replaced: the same on every architecture,
+// whether the entry is the C library's function or the program's own system
+// call (a name's open, the directory listing, the signal mask).
 //
-// On x86-64 the program makes some system calls itself, with the processor's
-// own instruction: a name's open (openat), the directory listing (getdents64)
-// and the break keys' actions (rt_sigaction). When a function is to fail or to
-// be signalled, a filter of the process's system calls (seccomp) traps each of
-// those made from the program's code, and a SIGSYS handler answers it as the C
-// library's function here would: it counts the call, fails the chosen one, and
-// makes the others from this library's code.
+// A program may also call the C library itself (hello-message's own file
+// layer does): this library's definitions of those functions count the calls
+// that return into the program's code, and only while no call through the
+// table is under way, so that no call counts twice. Calls of the dynamic
+// loader, of the C library itself and of other preloaded libraries pass
+// through uncounted and unchanged.
 //
 // Set in the environment:
 //   FAULT_FUNCTION  the function to fail ("open", "read", ...; see kNames).
 //                   A directory listing is "opendir" (an open of a directory),
-//                   "readdir" (the kernel's getdents64) and "closedir" (the
-//                   close of a descriptor opened as a directory).
+//                   "readdir" (the table's listDirectory) and "closedir" (the
+//                   close of a descriptor opened as a directory); the signal
+//                   mask is "sigprocmask" (the table's changeSignalMask).
 //   FAULT_CALL      the number of the program's call of it that fails, from 1
 //   FAULT_ERRNO     the errno that call gives
 //   FAULT_MARK      a file made when the fault is given, so that a sweep knows
@@ -54,28 +59,23 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
-#if defined(__x86_64__)
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <stddef.h>
-#include <sys/prctl.h>
-#include <ucontext.h>
-#endif
+#include "platform/host/system_calls.h"
 
 namespace {
 
 enum Function : uint8_t {
   kOpen, kRead, kWrite, kLseek, kClose, kOpendir, kReaddir, kClosedir, kReadlink, kAccess,
-  kClockGettime, kLocaltimeR, kSigaction, kRename, kFunctionCount,
+  kClockGettime, kLocaltimeR, kSigaction, kRename, kSigprocmask, kFstat, kFchown, kFchmod,
+  kFtruncate, kFsync, kIoctl, kUnlink, kFlistxattr, kFgetxattr, kFsetxattr, kGetrandom, kGetpid,
+  kFunctionCount,
 };
 constexpr const char* kNames[kFunctionCount] = {
     "open", "read", "write", "lseek", "close", "opendir", "readdir", "closedir", "readlink", "access",
-    "clock_gettime", "localtime_r", "sigaction", "rename",
+    "clock_gettime", "localtime_r", "sigaction", "rename", "sigprocmask", "fstat", "fchown", "fchmod",
+    "ftruncate", "fsync", "ioctl", "unlink", "flistxattr", "fgetxattr", "fsetxattr", "getrandom", "getpid",
 };
 
 struct CodeRange {
@@ -124,22 +124,12 @@ Pointer Next(Pointer ours, const char* name) {
 
 using OpenPointer = int (*)(const char*, int, ...);
 using ClosePointer = int (*)(int);
-using SyscallPointer = long (*)(long, ...);
-using SigactionPointer = int (*)(int, const struct sigaction*, struct sigaction*);
 OpenPointer RealOpen() {
   static const OpenPointer real = Next<OpenPointer>(&open, "open");
   return real;
 }
 ClosePointer RealClose() {
   static const ClosePointer real = Next<ClosePointer>("close");
-  return real;
-}
-SyscallPointer RealSyscall() {
-  static const SyscallPointer real = Next<SyscallPointer>("syscall");
-  return real;
-}
-SigactionPointer RealSigaction() {
-  static const SigactionPointer real = Next<SigactionPointer>("sigaction");
   return real;
 }
 
@@ -171,11 +161,9 @@ void ReadSignalSettings() {
   if (const char* number = getenv("SIGNAL_NUMBER")) gSignal.number = static_cast<int>(strtol(number, nullptr, 10));
 }
 
-bool FromProgram(const void* returnAddress);
-
 // Counts a call of the program for the signal and raises it at the chosen one.
-void SignalBeforeCall(Function function, const void* returnAddress) {
-  if (gSignal.function < 0 || !FromProgram(returnAddress)) return;
+void SignalBeforeCall(Function function) {
+  if (gSignal.function < 0) return;
   if (function != gSignal.function || ++gSignal.calls[function] != gSignal.call) return;
   if (gSettings.mark != nullptr) {
     const int descriptor = RealOpen()(gSettings.mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -218,7 +206,7 @@ bool OnFullDisk(int descriptor) {
   return stat(name, &folder) == 0 && folder.st_dev == gFullFolder.device && folder.st_ino == gFullFolder.node;
 }
 
-void TrapProgramSystemCalls();
+void SwapTableEntries();
 
 __attribute__((constructor)) void ReadSettings() {
   dl_iterate_phdr(NoteProgram, nullptr);
@@ -235,7 +223,7 @@ __attribute__((constructor)) void ReadSettings() {
   RealOpen();
   RealClose();
   gSettings.ready = true;
-  TrapProgramSystemCalls();
+  SwapTableEntries();
 }
 
 // The descriptors that the program opened as directories, so that their close
@@ -247,8 +235,14 @@ void NoteDirectory(int descriptor, bool open) {
 }
 bool IsDirectory(int descriptor) { return descriptor >= 0 && descriptor < kDirectorySlots && gDirectories[descriptor]; }
 
+// How many calls through the program's table are under way: the C library
+// functions they reach count nothing meanwhile.
+int gTableCalls = 0;
+
+// Whether a call of the C library itself, returning to `returnAddress`, is
+// the program's own: made from its code, and not on behalf of its table.
 bool FromProgram(const void* returnAddress) {
-  if (!gSettings.ready) return false;  // the program's code has not started yet
+  if (!gSettings.ready || gTableCalls > 0) return false;  // the program's code has not started yet
   const uintptr_t address = reinterpret_cast<uintptr_t>(returnAddress);
   for (int index = 0; index < gSettings.programRanges; ++index) {
     if (address >= gSettings.program[index].begin && address < gSettings.program[index].end) return true;
@@ -258,9 +252,8 @@ bool FromProgram(const void* returnAddress) {
 
 // Counts a call of the program and answers whether it is the one to fail; when
 // it is, errno is set and the mark made.
-bool Fails(Function function, const void* returnAddress) {
-  SignalBeforeCall(function, returnAddress);
-  if (!FromProgram(returnAddress)) return false;
+bool Fails(Function function) {
+  SignalBeforeCall(function);
   const unsigned long call = ++gSettings.calls[function];
   if (function != gSettings.function || call != gSettings.call) return false;
   if (gSettings.mark != nullptr) {
@@ -270,6 +263,10 @@ bool Fails(Function function, const void* returnAddress) {
   errno = gSettings.errnoValue;
   return true;
 }
+
+// The same for a call of the C library itself, which counts only when it is
+// the program's own.
+bool Fails(Function function, const void* returnAddress) { return FromProgram(returnAddress) && Fails(function); }
 
 // FAULT_ANSWER: from the chosen call on, read and write answer short counts.
 struct ShortAnswer {
@@ -289,97 +286,123 @@ __attribute__((constructor)) void ReadShortAnswer() {
 // A read or write of the program: whether it fails with errno (Fails), or, with
 // FAULT_ANSWER given, how many of `count` bytes it may move: all of them until
 // the chosen call, then at most the answer's bytes.
-bool FailsOrShortens(Function function, const void* returnAddress, int descriptor, size_t& count) {
-  const bool chosen = Fails(function, returnAddress);
+bool FailsOrShortens(Function function, int descriptor, size_t& count) {
+  const bool chosen = Fails(function);
   if (!gShortAnswer.given) return chosen;
   if (chosen) gShortAnswer.descriptor = descriptor;
-  const bool shortened = descriptor == gShortAnswer.descriptor && FromProgram(returnAddress);
-  if (shortened && count > gShortAnswer.bytes) count = gShortAnswer.bytes;
+  if (descriptor == gShortAnswer.descriptor && count > gShortAnswer.bytes) count = gShortAnswer.bytes;
   return false;
 }
-
-// ------------------------------------------------------------ the program's own system calls
-#if defined(__x86_64__)
-// Answers a system call that the filter trapped: the signal names its number
-// and where it was made, the registers hold its arguments, and its answer goes
-// into rax, where the program reads it when the handler returns.
-void AnswerTrappedCall(int, siginfo_t* info, void* context) {
-  greg_t* registers = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
-  const long number = info->si_syscall;
-  const long first = registers[REG_RDI], second = registers[REG_RSI], third = registers[REG_RDX],
-             fourth = registers[REG_R10];
-  const void* from = info->si_call_addr;
-  const int errnoBefore = errno;
-  Function function = kSigaction;
-  if (number == SYS_openat) function = (third & O_DIRECTORY) != 0 ? kOpendir : kOpen;
-  if (number == SYS_getdents64) function = kReaddir;
-  long answer = 0;
-  if (Fails(function, from)) {
-    answer = -errno;
-  } else {
-    answer = RealSyscall()(number, first, second, third, fourth);
-    if (answer < 0) answer = -errno;
-  }
-  if (function == kOpendir) NoteDirectory(static_cast<int>(answer), true);
-  registers[REG_RAX] = answer;
-  errno = errnoBefore;
+bool FailsOrShortens(Function function, const void* returnAddress, int descriptor, size_t& count) {
+  return FromProgram(returnAddress) && FailsOrShortens(function, descriptor, count);
 }
 
-// Ends the process with a message: the fault library cannot do what it was asked.
-[[noreturn]] void Refuse(const char* why) {
-  if (write(STDERR_FILENO, why, strlen(why)) < 0) {
-    // nothing more can be told
-  }
-  _exit(120);
+// ------------------------------------------------------------ the program's table
+platform::SystemCalls gEntries;  // the entries that the table held
+
+// A call through the table: the entry it held, with the C library's functions
+// that it reaches counting nothing.
+template <typename Entry, typename... Arguments>
+auto Original(Entry platform::SystemCalls::*entry, Arguments... arguments) {
+  ++gTableCalls;
+  const auto answer = (gEntries.*entry)(arguments...);
+  --gTableCalls;
+  return answer;
 }
 
-// The filter: openat, getdents64 and rt_sigaction made from an address in the
-// program's code are trapped; every other call, and every call made from
-// elsewhere, is let through.
-void TrapProgramSystemCalls() {
-  // Any function chosen: a close counts as a listing's when the open it
-  // closes was of a directory, which only the trapped open shows.
-  if (gSettings.function < 0 && gSignal.function < 0) return;
-
-  constexpr uint32_t kArchAt = offsetof(seccomp_data, arch), kNumberAt = offsetof(seccomp_data, nr),
-                     kAddressLowAt = offsetof(seccomp_data, instruction_pointer), kAddressHighAt = kAddressLowAt + 4;
-  sock_filter program[8 + 6 * 8 + 1];
-  unsigned short length = 0;
-  const auto put = [&](sock_filter instruction) { program[length++] = instruction; };
-  put(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kArchAt));
-  put(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0));
-  put(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-  put(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kNumberAt));
-  put(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 3, 0));
-  put(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getdents64, 2, 0));
-  put(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rt_sigaction, 1, 0));
-  put(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-  // Each range of the program's code, which lies within one 4 GiB span: the
-  // high half of the address, then the low half from its start to its end.
-  for (int index = 0; index < gSettings.programRanges; ++index) {
-    const CodeRange& range = gSettings.program[index];
-    if ((range.begin >> 32) != ((range.end - 1) >> 32)) Refuse("fault library: the program's code crosses a 4 GiB boundary\n");
-    put(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kAddressHighAt));
-    put(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(range.begin >> 32), 0, 4));
-    put(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kAddressLowAt));
-    put(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, static_cast<uint32_t>(range.begin), 0, 2));
-    put(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, static_cast<uint32_t>(range.end), 1, 0));
-    put(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP));
-  }
-  put(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-
-  struct sigaction trapped {};
-  trapped.sa_sigaction = AnswerTrappedCall;
-  trapped.sa_flags = SA_SIGINFO;
-  const sock_fprog filter{length, program};
-  if (RealSigaction()(SIGSYS, &trapped, nullptr) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
-    Refuse("fault library: the program's system calls cannot be trapped\n");
-  }
+// The entries that answer minus the errno, failed as they fail.
+int OpenName(const char* name, int flags, mode_t mode) {
+  const bool directory = (flags & O_DIRECTORY) != 0;
+  if (Fails(directory ? kOpendir : kOpen)) return -errno;
+  const int answer = Original(&platform::SystemCalls::openName, name, flags, mode);
+  if (directory) NoteDirectory(answer, true);
+  return answer;
 }
-#else
-void TrapProgramSystemCalls() {}  // elsewhere the program makes its calls through the C library
-#endif
+long ListDirectory(int directory, void* buffer, size_t bytes) {
+  if (Fails(kReaddir)) return -errno;
+  return Original(&platform::SystemCalls::listDirectory, directory, buffer, bytes);
+}
+int ChangeSignalMask(int how, const platform::SignalBits* signals, platform::SignalBits* before) {
+  if (Fails(kSigprocmask)) return -errno;
+  return Original(&platform::SystemCalls::changeSignalMask, how, signals, before);
+}
+
+// The C library's functions of the table, failed as they fail (-1, errno set).
+template <Function kFunction, auto kEntry, typename Answer, typename... Arguments>
+Answer Failing(Arguments... arguments) {
+  if (Fails(kFunction)) return static_cast<Answer>(-1);
+  return Original(kEntry, arguments...);
+}
+ssize_t Read(int descriptor, void* buffer, size_t count) {
+  if (FailsOrShortens(kRead, descriptor, count)) return -1;
+  return Original(&platform::SystemCalls::read, descriptor, buffer, count);
+}
+ssize_t Write(int descriptor, const void* bytes, size_t count) {
+  if (FailsOrShortens(kWrite, descriptor, count)) return -1;
+  return Original(&platform::SystemCalls::write, descriptor, bytes, count);
+}
+int Close(int descriptor) {
+  const bool directory = IsDirectory(descriptor);
+  NoteDirectory(descriptor, false);
+  if (Fails(directory ? kClosedir : kClose)) {
+    const int given = errno;
+    Original(&platform::SystemCalls::close, descriptor);  // released all the same
+    errno = given;
+    return -1;
+  }
+  return Original(&platform::SystemCalls::close, descriptor);
+}
+int ClockGettime(clockid_t clock, timespec* now) {
+  if (Fails(kClockGettime)) return -1;
+  if (gSettings.clockFixed && clock == CLOCK_REALTIME) {
+    now->tv_sec = gSettings.clockSeconds;
+    now->tv_nsec = 0;
+    return 0;
+  }
+  return Original(&platform::SystemCalls::clock_gettime, clock, now);
+}
+tm* LocaltimeR(const time_t* seconds, tm* fields) {
+  if (Fails(kLocaltimeR)) return nullptr;
+  return Original(&platform::SystemCalls::localtime_r, seconds, fields);
+}
+
+// Each entry of the table replaced by its failing form, once something is to
+// fail, be signalled, move short or read a fixed clock. A program without the
+// table (another program the tests run) is left as it is.
+void SwapTableEntries() {
+  const bool asked = gSettings.function >= 0 || gSignal.function >= 0 || gSettings.clockFixed;
+  auto* const table = static_cast<platform::SystemCalls*>(dlsym(RTLD_DEFAULT, "hello_system_calls"));
+  if (!asked || table == nullptr) return;
+  using platform::SystemCalls;
+  gEntries = *table;
+  *table = SystemCalls{
+      .openName = OpenName,
+      .listDirectory = ListDirectory,
+      .changeSignalMask = ChangeSignalMask,
+      .read = Read,
+      .write = Write,
+      .lseek = Failing<kLseek, &SystemCalls::lseek, off_t, int, off_t, int>,
+      .close = Close,
+      .access = Failing<kAccess, &SystemCalls::access, int, const char*, int>,
+      .readlink = Failing<kReadlink, &SystemCalls::readlink, ssize_t, const char*, char*, size_t>,
+      .fstat = Failing<kFstat, &SystemCalls::fstat, int, int, struct stat*>,
+      .fchown = Failing<kFchown, &SystemCalls::fchown, int, int, uid_t, gid_t>,
+      .fchmod = Failing<kFchmod, &SystemCalls::fchmod, int, int, mode_t>,
+      .ftruncate = Failing<kFtruncate, &SystemCalls::ftruncate, int, int, off_t>,
+      .fsync = Failing<kFsync, &SystemCalls::fsync, int, int>,
+      .ioctl = Failing<kIoctl, &SystemCalls::ioctl, int, int, unsigned long, int*>,
+      .rename = Failing<kRename, &SystemCalls::rename, int, const char*, const char*>,
+      .unlink = Failing<kUnlink, &SystemCalls::unlink, int, const char*>,
+      .flistxattr = Failing<kFlistxattr, &SystemCalls::flistxattr, ssize_t, int, char*, size_t>,
+      .fgetxattr = Failing<kFgetxattr, &SystemCalls::fgetxattr, ssize_t, int, const char*, void*, size_t>,
+      .fsetxattr = Failing<kFsetxattr, &SystemCalls::fsetxattr, int, int, const char*, const void*, size_t, int>,
+      .getrandom = Failing<kGetrandom, &SystemCalls::getrandom, ssize_t, void*, size_t, unsigned int>,
+      .getpid = Failing<kGetpid, &SystemCalls::getpid, pid_t>,
+      .sigaction = Failing<kSigaction, &SystemCalls::sigaction, int, int, const struct sigaction*, struct sigaction*>,
+      .clock_gettime = ClockGettime,
+      .localtime_r = LocaltimeR,
+  };
+}
 
 }  // namespace
 
@@ -435,17 +458,6 @@ int close(int descriptor) {
   return RealClose()(descriptor);
 }
 
-// The kernel's directory listing, which the program reads through syscall.
-long syscall(long number, ...) {
-  va_list arguments;
-  va_start(arguments, number);
-  long given[6];
-  for (long& argument : given) argument = va_arg(arguments, long);
-  va_end(arguments);
-  if (number == SYS_getdents64 && Fails(kReaddir, __builtin_return_address(0))) return -1;
-  return RealSyscall()(number, given[0], given[1], given[2], given[3], given[4], given[5]);
-}
-
 ssize_t readlink(const char* path, char* target, size_t size) {
   static const auto real = Next<ssize_t (*)(const char*, char*, size_t)>("readlink");
   if (Fails(kReadlink, __builtin_return_address(0))) return -1;
@@ -477,8 +489,9 @@ tm* localtime_r(const time_t* seconds, tm* fields) {
 }
 
 int sigaction(int number, const struct sigaction* action, struct sigaction* old) {
+  static const auto real = Next<int (*)(int, const struct sigaction*, struct sigaction*)>("sigaction");
   if (Fails(kSigaction, __builtin_return_address(0))) return -1;
-  return RealSigaction()(number, action, old);
+  return real(number, action, old);
 }
 
 int rename(const char* from, const char* to) {

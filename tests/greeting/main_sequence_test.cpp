@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sim/sim_pc.h"
+#include "tests/support/error_tables.h"
 #include "tests/support/sim_fixture.h"
 
 namespace {
@@ -100,9 +101,6 @@ std::string NoteUpTo(size_t request) {
   return note;
 }
 
-const uint16_t kDosTable[19] = {51, 51, 53, 76, 67, 75, 51, 51, 7, 51, 51, 51, 51, 51, 51, 53, 75, 74, 53};
-const uint16_t kCriticalTable[16] = {70, 57, 71, 51, 72, 51, 72, 72, 72, 27, 72, 72, 57, 51, 51, 51};
-
 TEST_F(MainSequenceTest, EveryRequestFailingWithEveryCodeEndsAsTheTablesSay) {
   // First, the run's requests are the ones the table expects.
   RunProgram();
@@ -122,7 +120,7 @@ TEST_F(MainSequenceTest, EveryRequestFailingWithEveryCodeEndsAsTheTablesSay) {
         const std::string what = "request " + std::to_string(index + 1) + (critical ? " critical " : " DOS ") +
                                  std::to_string(code);
         ASSERT_TRUE(RunProgram()) << what;
-        const uint16_t number = critical ? kCriticalTable[code] : kDosTable[code < 19 ? code : 0];
+        const uint16_t number = critical ? expected::CriticalErrorNumber(code) : expected::DosErrorNumber(code);
 
         if (row.place == 0) {
           // A failed close of the message file, which is never written, is not
