@@ -2,14 +2,14 @@
 //
 // Every operation forms its exact result as a 128-bit significand with a sticky
 // bit, then rounds it once to 64 bits (or to 24 bits for a single), to nearest,
-// ties to even. Only 32 x 32-bit products and shifts are used, so the code needs
-// no 64-bit division and no 128-bit type, except where a quotient is formed on
-// a 64-bit machine in a build made for speed (two 64-bit divisions).
+// ties to even. The products are formed from 32 x 32-bit ones and the quotients
+// bit by bit, so a 16- or 32-bit machine needs no 64-bit division and no 128-bit
+// type; a build made for speed on a 64-bit machine (HELLO_WIDE_ARITHMETIC,
+// frame/build_kind.h) multiplies with its 128-bit type and forms a quotient's
+// first 64 bits with two 64-bit divisions: the results are the same, bit for bit.
 #include "frame/numeric_unit.h"
 
 #include "frame/build_kind.h"
-#include "frame/bytes.h"
-
 #include "frame/handlers.h"
 #include "platform/platform.h"
 
@@ -162,12 +162,6 @@ Extended ExtendedFromDoubleBits(uint64_t bits) {
   if (biased != 0) fraction |= uint64_t{1} << 52;
   const int32_t exponent = (biased == 0 ? 1 : biased) - 1023 - 52;
   return Round(negative, Wide{0, fraction}, exponent, false);
-}
-
-Extended ExtendedFromDouble(double value) {
-  uint64_t bits = 0;
-  CopyBytes(&bits, &value, sizeof bits);
-  return ExtendedFromDoubleBits(bits);
 }
 
 Extended Multiply(const Extended& a, const Extended& b) {
@@ -360,10 +354,4 @@ int32_t RoundToInt32(const Extended& value) {
   }
   return value.negative ? static_cast<int32_t>(uint32_t{0} - static_cast<uint32_t>(magnitude))
                         : static_cast<int32_t>(magnitude);
-}
-
-double SingleToDouble(Single value) {
-  float single = 0;
-  CopyBytes(&single, &value.bits, sizeof single);
-  return static_cast<double>(single);
 }

@@ -8,6 +8,7 @@
 #include "frame/string_memory.h"
 #include "platform/sim/sim_pc.h"
 #include "tests/support/core_calls.h"
+#include "tests/support/real_values.h"
 #include "tests/support/sim_fixture.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "frame/run_state.h"
+#include "tests/support/real_values.h"
 #include "tests/support/sim_fixture.h"
 
 namespace {

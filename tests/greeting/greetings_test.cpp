@@ -9,6 +9,7 @@
 #include "greeting/clock_number.h"
 #include "platform/sim/sim_pc.h"
 #include "tests/support/core_calls.h"
+#include "tests/support/real_values.h"
 #include "tests/support/sim_fixture.h"
 
 namespace {
