@@ -70,7 +70,8 @@ suite sanitize preset sanitize
 suite clang clang_release
 suite dos dos
 suite windows windows
-for architecture in arm64 armhf i386 ppc64el s390x riscv64; do
+. scripts/debian-architectures.sh
+for architecture in "${HELLO_CROSS_ARCHITECTURES[@]}"; do
   suite "cross-$architecture" bash tests/cross/run_cross_tests.sh "$architecture"
 done
 suite packages bash tests/packages/run_package_tests.sh
