@@ -43,13 +43,18 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # What starts a target program here, and its option that preloads a library
 # into the program (the library's path goes at the end of the last word).
 # (Without qemu-user the programs still build; only their tests need it.)
+# Under qemu-user (-L) a program's files are looked for below the cross root
+# first, then at their own paths: the dynamic loader is the cross root's, but it
+# would take the C library from /lib/<triplet> where this machine has the
+# target's own (libc6:<architecture>), of another build than the loader. So the
+# loader's library path, which it searches first, names the cross root's.
 if(qemu STREQUAL "-")
   set(qemu "")
 endif()
 if(qemu)
   find_program(HELLO_QEMU ${qemu})
   if(HELLO_QEMU)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${HELLO_QEMU} -L ${HELLO_CROSS_ROOT})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${HELLO_QEMU} -L ${HELLO_CROSS_ROOT} -E LD_LIBRARY_PATH=${HELLO_CROSS_ROOT}/lib)
     set(HELLO_EMULATOR_PRELOAD -E LD_PRELOAD=)
   endif()
 else()
