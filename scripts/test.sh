@@ -53,10 +53,6 @@ suite() {
 preset() {  # configure, build and test one preset
   cmake --preset "$1" && cmake --build --preset "$1" && ctest --preset "$1"
 }
-clang_release() {
-  CC=clang CXX=clang++ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DHELLO_WERROR=ON &&
-    cmake --build build/clang && ctest --test-dir build/clang --output-on-failure -j 8 --no-tests=error --timeout 300
-}
 dos() {
   cmake --preset dos && cmake --build --preset dos && bash tests/dos/run_dos_tests.sh
 }
@@ -67,7 +63,7 @@ windows() {
 suite quickstart bash tests/quickstart/run_quickstart_test.sh
 suite release preset default
 suite sanitize preset sanitize
-suite clang clang_release
+suite clang preset clang
 suite dos dos
 suite windows windows
 . scripts/debian-architectures.sh
