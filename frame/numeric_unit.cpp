@@ -251,7 +251,8 @@ Extended Divide(const Extended& dividend, const Extended& divisor) {
   // the last two and the remainder from the rounds of the long division below,
   // so the quotient and the sticky bit are the same, bit for bit.
   uint64_t remainder = 0;
-  Wide quotient{0, DivideByNormalised(dividend.significand >> 1, dividend.significand << 63, divisor.significand, remainder)};
+  Wide quotient{0, DivideByNormalised(dividend.significand >> 1, dividend.significand << 63, divisor.significand,
+                                      remainder)};
   for (int round = 0; round < 2; ++round) {
     const bool carry = (remainder >> 63) != 0;  // the remainder's 65th bit, once doubled
     remainder <<= 1;

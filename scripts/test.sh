@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the README's quick start in a fresh
-# copy of the tree, the tests of the core on the simulated PC and the
-# end-to-end tests of the program (release build, then again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then a release build with
-# clang), the freestanding check of the core, the real-mode DOS build under
+# Builds everything and runs every test: the layout of the C++ files that
+# scripts/check-format.sh checks, the README's quick start in a fresh copy of
+# the tree, the tests of the core on the simulated PC (built for speed and for
+# size) and the end-to-end tests of the program (release build, then again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then a release build
+# with clang), the freestanding check of the core, the real-mode DOS build under
 # dosbox, the 64-bit Windows build under wine, the cross builds for every
 # Debian architecture under qemu-user (i386 natively), and the packages, which
 # must be reproducible.
@@ -60,6 +61,7 @@ windows() {
   cmake --preset windows && cmake --build --preset windows && bash tests/windows/run_wine_tests.sh
 }
 
+suite format bash scripts/check-format.sh
 suite quickstart bash tests/quickstart/run_quickstart_test.sh
 suite release preset default
 suite sanitize preset sanitize
