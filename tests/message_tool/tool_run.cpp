@@ -37,6 +37,12 @@ StartedTool StartTool(const fs::path& directory, const std::vector<std::string>&
   }
   e2e::ProgramCommand command = e2e::CommandFor(HELLO_MESSAGE_PROGRAM, preload);
   const bool emulated = command.words.size() > 1;
+  // As the unprivileged user, the tool runs from a copy in memory: the build
+  // may lie where that user cannot reach. An emulator opens the copy by its
+  // descriptor's path. The tool's streams are opened first.
+  const bool dropPrivileges = setup.unprivileged && geteuid() == 0;
+  const int image = dropPrivileges ? e2e::MemoryImage(HELLO_MESSAGE_PROGRAM) : -1;
+  if (dropPrivileges && emulated) command.words.back() = "/proc/self/fd/" + std::to_string(image);
   std::vector<std::string>& words = command.words;
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -48,10 +54,6 @@ StartedTool StartTool(const fs::path& directory, const std::vector<std::string>&
   for (std::string& setting : settings) envp.push_back(setting.data());
   envp.push_back(nullptr);
 
-  // As the unprivileged user, the tool runs from a copy in memory: the build
-  // may lie where that user cannot reach. Its streams are opened first.
-  const bool dropPrivileges = setup.unprivileged && geteuid() == 0 && !emulated;
-  const int image = dropPrivileges ? e2e::MemoryImage(HELLO_MESSAGE_PROGRAM) : -1;
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork");
   if (child == 0) {
@@ -69,8 +71,11 @@ StartedTool StartTool(const fs::path& directory, const std::vector<std::string>&
       if (setgroups(0, nullptr) != 0 || setgid(e2e::kUnprivilegedId) != 0 || setuid(e2e::kUnprivilegedId) != 0) {
         _exit(126);
       }
-      fexecve(image, argv.data(), envp.data());
-      _exit(127);
+      if (!emulated) {
+        fexecve(image, argv.data(), envp.data());
+        _exit(127);
+      }
+      if (fcntl(image, F_SETFD, 0) != 0) _exit(126);
     }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
