@@ -232,8 +232,6 @@ void CloseAllChannels() {
   while (gOldest != nullptr) CloseChannel(gOldest->number);
 }
 
-Channel* OldestChannel() { return gOldest; }
-
 void RegisterBoundText(Text* text) {
   for (Text* bound = gBoundTexts; bound != nullptr; bound = bound->nextBound) {
     if (bound == text) return;
@@ -241,3 +239,5 @@ void RegisterBoundText(Text* text) {
   text->nextBound = gBoundTexts;
   gBoundTexts = text;
 }
+
+Channel* OldestChannel() { return gOldest; }

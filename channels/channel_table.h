@@ -43,8 +43,9 @@ Channel* FindChannel(int16_t number);
 uint16_t CloseChannel(int16_t number);
 void CloseAllChannels();
 
-// The oldest open channel, for walking the table.
-Channel* OldestChannel();
-
 // A text bound into a channel's buffer, registered so that closing can copy it.
 void RegisterBoundText(Text* text);
+
+// For the tests (the program itself never asks): the oldest open channel, from
+// which the table can be walked through `next`.
+Channel* OldestChannel();

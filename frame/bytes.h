@@ -18,7 +18,7 @@ inline int CompareBytes(const void* a, const void* b, size_t count) { return __b
 constexpr uint64_t LetterCaseBits(uint64_t word, uint8_t first, uint8_t last) {
   constexpr uint64_t kOnes = 0x0101010101010101u;
   const uint64_t low = word & (0x7F * kOnes);
-  const uint64_t fromFirst = low + (0x80 - first) * kOnes;  // top bit set where the low bits are `first` or above
+  const uint64_t fromFirst = low + (0x80 - first) * kOnes;    // top bit set where the low bits are `first` or above
   const uint64_t pastLast = low + (0x80 - last - 1) * kOnes;  // top bit set where they are above `last`
   return (fromFirst & ~pastLast & ~word & (0x80 * kOnes)) >> 2;
 }

@@ -25,8 +25,10 @@ bool IsTextMode(uint8_t mode) { return mode <= 3 || mode == 7; }
 
 uint8_t HighestColour(uint8_t mode) {
   switch (mode) {
-    case 4: case 5: return 3;
-    case 6: case 0x11: return 1;
+    case 4:
+    case 5: return 3;
+    case 6:
+    case 0x11: return 1;
     case 0x0F: return 3;  // monochrome graphics: black, video, blinking, intense
     case 0x13: return 255;
     default: return 15;

@@ -39,7 +39,7 @@ void SaveDisplayState(bool snowAvoidance) {
 void LoadDefaultPalette() {
   if (!HasPaletteRegisters(gProfile.adapter)) return;
   platform::SetAllPaletteRegisters(gProfile.adapter == DisplayAdapter::EnhancedMonochrome ? kMonochromePalette
-                                                                                           : kColourPalette);
+                                                                                          : kColourPalette);
 }
 
 void RestoreDisplayState() {

@@ -25,8 +25,8 @@ struct TakenVector {
 };
 
 constexpr TakenVector kTakenVectors[] = {
-    {Vector::DivideFault, &SavedVectors::divideFault},   {Vector::NonMaskable, &SavedVectors::nonMaskable},
-    {Vector::OverflowTrap, &SavedVectors::overflowTrap}, {Vector::Keyboard, &SavedVectors::keyboard},
+    {Vector::DivideFault, &SavedVectors::divideFault},     {Vector::NonMaskable, &SavedVectors::nonMaskable},
+    {Vector::OverflowTrap, &SavedVectors::overflowTrap},   {Vector::Keyboard, &SavedVectors::keyboard},
     {Vector::CriticalError, &SavedVectors::criticalError},
 };
 

@@ -2,14 +2,14 @@
 //
 // Every operation forms its exact result as a 128-bit significand with a sticky
 // bit, then rounds it once to 64 bits (or to 24 bits for a single), to nearest,
-// ties to even. Only 32 x 32-bit products and shifts are used, so the code needs
-// no 64-bit division and no 128-bit type, except where a quotient is formed on
-// a 64-bit machine in a build made for speed (two 64-bit divisions).
+// ties to even. The products are formed from 32 x 32-bit ones and the quotients
+// bit by bit, so a 16- or 32-bit machine needs no 64-bit division and no 128-bit
+// type; a build made for speed on a 64-bit machine (HELLO_WIDE_ARITHMETIC,
+// frame/build_kind.h) multiplies with its 128-bit type and forms a quotient's
+// first 64 bits with two 64-bit divisions: the results are the same, bit for bit.
 #include "frame/numeric_unit.h"
 
 #include "frame/build_kind.h"
-#include "frame/bytes.h"
-
 #include "frame/handlers.h"
 #include "platform/platform.h"
 
@@ -164,12 +164,6 @@ Extended ExtendedFromDoubleBits(uint64_t bits) {
   return Round(negative, Wide{0, fraction}, exponent, false);
 }
 
-Extended ExtendedFromDouble(double value) {
-  uint64_t bits = 0;
-  CopyBytes(&bits, &value, sizeof bits);
-  return ExtendedFromDoubleBits(bits);
-}
-
 Extended Multiply(const Extended& a, const Extended& b) {
   if (a.significand == 0 || b.significand == 0) return Extended{};
   return Round(a.negative != b.negative, MultiplyWide(a.significand, b.significand), a.exponent + b.exponent, false);
@@ -257,7 +251,8 @@ Extended Divide(const Extended& dividend, const Extended& divisor) {
   // the last two and the remainder from the rounds of the long division below,
   // so the quotient and the sticky bit are the same, bit for bit.
   uint64_t remainder = 0;
-  Wide quotient{0, DivideByNormalised(dividend.significand >> 1, dividend.significand << 63, divisor.significand, remainder)};
+  Wide quotient{0, DivideByNormalised(dividend.significand >> 1, dividend.significand << 63, divisor.significand,
+                                      remainder)};
   for (int round = 0; round < 2; ++round) {
     const bool carry = (remainder >> 63) != 0;  // the remainder's 65th bit, once doubled
     remainder <<= 1;
@@ -360,10 +355,4 @@ int32_t RoundToInt32(const Extended& value) {
   }
   return value.negative ? static_cast<int32_t>(uint32_t{0} - static_cast<uint32_t>(magnitude))
                         : static_cast<int32_t>(magnitude);
-}
-
-double SingleToDouble(Single value) {
-  float single = 0;
-  CopyBytes(&single, &value.bits, sizeof single);
-  return static_cast<double>(single);
 }

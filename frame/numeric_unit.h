@@ -55,7 +55,6 @@ void WaitForNumericUnit();
 Extended ExtendedFromInteger(int64_t value);
 Extended ExtendedFromSingle(Single value);
 Extended ExtendedFromDoubleBits(uint64_t bits);  // an IEEE 754 binary64 encoding
-Extended ExtendedFromDouble(double value);
 
 Extended Add(const Extended& a, const Extended& b);
 Extended Multiply(const Extended& a, const Extended& b);
@@ -69,5 +68,3 @@ Single RoundToSingle(const Extended& value);
 // Stores as a signed 32-bit integer, rounded to nearest, ties to even; outside
 // the range it signals an invalid integer store and gives the integer indefinite.
 int32_t RoundToInt32(const Extended& value);
-
-double SingleToDouble(Single value);

@@ -27,4 +27,6 @@ uint8_t* TryAllocate(uint32_t sizeBytes);
 uint8_t* Allocate(uint32_t sizeBytes);  // raises error 14 when it does not fit
 void Release(uint8_t* block);
 
-uint32_t FreeStringMemoryBytes();  // the largest block that a request could get
+// For the tests (the program itself never asks): the largest block that a
+// request could get now.
+uint32_t FreeStringMemoryBytes();

@@ -7,8 +7,9 @@
 #            architecture; the default
 #   dos      the DOS package in the FreeDOS layout (HELLO.ZIP)
 #   windows  the Windows zip (needs Debian's mingw-w64 cross compiler)
-#   all      all of them, with the Debian package cross-built for arm64, armhf
-#            and i386 as well (needs their cross compilers)
+#   all      all of them, with the Debian package cross-built as well for each
+#            architecture that cmake/debian-architectures.txt marks "package"
+#            (needs their cross compilers)
 #
 # As root it installs the Debian packages a build needs; otherwise it names
 # them. Each build's output is shown only when the build fails.
@@ -39,7 +40,7 @@ for target in "$@"; do
     windows) windows=yes ;;
     all)
       debs+=("$native")
-      for architecture in arm64 armhf i386; do
+      for architecture in "${HELLO_PACKAGED_ARCHITECTURES[@]}"; do
         [ "$architecture" = "$native" ] || debs+=("$architecture")
       done
       dos=yes

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the README's quick start in a fresh
-# copy of the tree, the tests of the core on the simulated PC and the
-# end-to-end tests of the program (release build, then again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then a release build with
-# clang), the freestanding check of the core, the real-mode DOS build under
+# Builds everything and runs every test: the layout of the C++ files that
+# scripts/check-format.sh checks, the README's quick start in a fresh copy of
+# the tree, the tests of the core on the simulated PC (built for speed and for
+# size) and the end-to-end tests of the program (release build, then again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then a release build
+# with clang), the freestanding check of the core, the real-mode DOS build under
 # dosbox, the 64-bit Windows build under wine, the cross builds for every
 # Debian architecture under qemu-user (i386 natively), and the packages, which
 # must be reproducible.
@@ -53,10 +54,6 @@ suite() {
 preset() {  # configure, build and test one preset
   cmake --preset "$1" && cmake --build --preset "$1" && ctest --preset "$1"
 }
-clang_release() {
-  CC=clang CXX=clang++ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DHELLO_WERROR=ON &&
-    cmake --build build/clang && ctest --test-dir build/clang --output-on-failure -j 8 --no-tests=error --timeout 300
-}
 dos() {
   cmake --preset dos && cmake --build --preset dos && bash tests/dos/run_dos_tests.sh
 }
@@ -64,13 +61,15 @@ windows() {
   cmake --preset windows && cmake --build --preset windows && bash tests/windows/run_wine_tests.sh
 }
 
+suite format bash scripts/check-format.sh
 suite quickstart bash tests/quickstart/run_quickstart_test.sh
 suite release preset default
 suite sanitize preset sanitize
-suite clang clang_release
+suite clang preset clang
 suite dos dos
 suite windows windows
-for architecture in arm64 armhf i386 ppc64el s390x riscv64; do
+. scripts/debian-architectures.sh
+for architecture in "${HELLO_CROSS_ARCHITECTURES[@]}"; do
   suite "cross-$architecture" bash tests/cross/run_cross_tests.sh "$architecture"
 done
 suite packages bash tests/packages/run_package_tests.sh

@@ -13,8 +13,8 @@ extern const char kDosHelp[];
 extern const uint16_t kDosHelpBytes;
 [[noreturn]] void DosRunProgram();
 
-const char kDosHelp[] = "Usage: HELLO [/?]" HELLO_LINE_END HELLO_PROGRAM_DESCRIPTION
-    "Manual: DOC\\HELLO\\README.TXT" HELLO_LINE_END;
+const char kDosHelp[] =
+    "Usage: HELLO [/?]" HELLO_LINE_END HELLO_PROGRAM_DESCRIPTION "Manual: DOC\\HELLO\\README.TXT" HELLO_LINE_END;
 const uint16_t kDosHelpBytes = sizeof kDosHelp - 1;
 
 void DosRunProgram() { ProgramEntry(); }

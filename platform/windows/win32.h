@@ -17,7 +17,7 @@ inline Handle const kInvalidHandle = reinterpret_cast<Handle>(static_cast<intptr
 constexpr Dword kGenericRead = 0x80000000u;
 constexpr Dword kGenericWrite = 0x40000000u;
 constexpr Dword kShareRead = 0x1, kShareWrite = 0x2, kShareDelete = 0x4;
-constexpr Dword kCreateNew = 1, kCreateAlways = 2, kOpenExisting = 3, kOpenAlways = 4;
+constexpr Dword kCreateNew = 1, kOpenExisting = 3, kOpenAlways = 4;
 constexpr Dword kMoveReplaceExisting = 0x1, kMoveWriteThrough = 0x8;
 constexpr Dword kErrorFileNotFound = 2, kErrorPathNotFound = 3, kErrorAccessDenied = 5, kErrorFileExists = 80;
 constexpr Dword kErrorSharingViolation = 32, kErrorLockViolation = 33, kErrorAlreadyExists = 183;
@@ -31,7 +31,6 @@ constexpr Dword kFileTypeDisk = 1, kFileTypeChar = 2, kFileTypePipe = 3;
 constexpr Dword kFromStart = 0;
 constexpr Dword kLockExclusive = 0x2;
 constexpr Dword kFormatIgnoreInserts = 0x200, kFormatFromSystem = 0x1000;
-constexpr Dword kInvalidSetFilePointer = 0xFFFFFFFFu;
 constexpr Dword kStandardInput = static_cast<Dword>(-10);
 constexpr Dword kStandardOutput = static_cast<Dword>(-11), kStandardError = static_cast<Dword>(-12);
 constexpr Dword kCtrlCEvent = 0, kCtrlBreakEvent = 1;
@@ -90,7 +89,6 @@ __declspec(dllimport) Handle CreateFileA(const char* name, Dword access, Dword s
 __declspec(dllimport) Bool ReadFile(Handle file, void* buffer, Dword countBytes, Dword* readBytes, void* overlapped);
 __declspec(dllimport) Bool WriteFile(Handle file, const void* bytes, Dword countBytes, Dword* writtenBytes,
                                      void* overlapped);
-__declspec(dllimport) Dword SetFilePointer(Handle file, int32_t distanceLow, int32_t* distanceHigh, Dword method);
 __declspec(dllimport) Bool SetFilePointerEx(Handle file, int64_t distance, int64_t* newPosition, Dword method);
 __declspec(dllimport) Bool GetFileSizeEx(Handle file, int64_t* size);
 __declspec(dllimport) Dword GetFileType(Handle file);

@@ -19,8 +19,8 @@ struct OpenCase {
   int16_t number;
   std::string name;
   int16_t recordLength;
-  bool openTwice;       // the number is already open when the call is made
-  uint8_t exitCode;     // 0: the channel opens
+  bool openTwice;    // the number is already open when the call is made
+  uint8_t exitCode;  // 0: the channel opens
 };
 
 TEST_F(ChannelTableTest, OpenChannelRaisesTheErrorOfItsFirstFailingStep) {
@@ -78,10 +78,12 @@ TEST_F(ChannelTableTest, NamesAreUpperCasedForDos) {
     }
     return name;
   };
+  // clang-format off
   const std::string names[] = {
       "message", "hello.bb", "x", "aaaaaaaaa", "abcdefghijklmnopqrstuvwxyz", "`az{@AZ[", "\xE1\xFA\xC1\xDA\x81" "a.b",
       "MiXeD.CaSe", everyByte,
   };
+  // clang-format on
   for (const std::string& name : names) {
     sim::ResetPc();
     RunInRun([&name] { OpenChannel(TextOf("R"), 2, TextOf(name), 80); });
@@ -157,8 +159,8 @@ TEST_F(ChannelTableTest, CloseChannelReportsAFailedCloseAfterRemovingTheChannel)
   uint16_t error = 0;
   RunInRun([&error] {
     OpenChannel(TextOf("O"), 1, TextOf("HELLO.BB"), 128);
-    sim::Pc().faults.push_back(sim::Fault{static_cast<uint32_t>(sim::Pc().requests.size() + 1),
-                                          sim::FaultKind::DosError, 6});
+    sim::Pc().faults.push_back(
+        sim::Fault{static_cast<uint32_t>(sim::Pc().requests.size() + 1), sim::FaultKind::DosError, 6});
     error = CloseChannel(1);
     EXPECT_EQ(FindChannel(1), nullptr);
   });

@@ -8,6 +8,7 @@
 #include "frame/string_memory.h"
 #include "platform/sim/sim_pc.h"
 #include "tests/support/core_calls.h"
+#include "tests/support/real_values.h"
 #include "tests/support/sim_fixture.h"
 
 namespace {
@@ -34,7 +35,8 @@ class RecordFileTest : public SimTest {
 
 std::string Bytes(size_t count, char first) {
   std::string bytes(count, 0);
-  for (size_t index = 0; index < count; ++index) bytes[index] = static_cast<char>(first + static_cast<char>(index % 50));
+  for (size_t index = 0; index < count; ++index)
+    bytes[index] = static_cast<char>(first + static_cast<char>(index % 50));
   return bytes;
 }
 
@@ -66,8 +68,8 @@ TEST_F(RecordFileTest, InvalidRecordNumbersRaiseTheirErrors) {
   const struct {
     double record;
     uint8_t error;
-  } cases[] = {{0, 63}, {-1, 63}, {53687092, 63}, {4294967296.0 / 80 + 1, 63}, {2147483648.0, 6}, {-2147483649.0, 6},
-               {1e30, 6}};
+  } cases[] = {{0, 63},           {-1, 63},           {53687092, 63}, {4294967296.0 / 80 + 1, 63},
+               {2147483648.0, 6}, {-2147483649.0, 6}, {1e30, 6}};
   for (const auto& c : cases) {
     sim::ResetPc();
     ReadMessageRecord("abc", c.record);

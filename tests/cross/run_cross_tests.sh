@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Cross-builds the program, hello-message and their tests for each Debian
-# architecture named (all of them by default) with Debian's cross compilers, and
-# runs the unit tests, the host backend's tests, the end-to-end table,
-# hello-message's tests and the fault sweeps under qemu-user (i386 natively,
-# through its own dynamic loader). Under an emulator the sweeps are reduced to
-# one errno per function and two signals (tests/faults/sweep_run.h), which
-# keeps them to a minute or so an architecture on CI's two cores. GoogleTest is built for each target from Debian's source of it. The
-# builds lie in build/cross/<architecture>, with a log of each step there.
+# architecture named (all of them by default, as cmake/debian-architectures.txt
+# lists them) with Debian's cross compilers, and runs the unit tests, the host
+# backend's tests, the end-to-end table, hello-message's tests and the fault
+# sweeps under qemu-user (i386 natively, through its own dynamic loader). Under
+# an emulator the sweeps are reduced to one errno per function and two signals
+# (tests/faults/sweep_run.h), which keeps them to a minute or so an
+# architecture on CI's two cores. GoogleTest is built
+# for each target from Debian's source of it; the program is configured, built
+# and tested by the presets named cross, with HELLO_DEBIAN_ARCH naming the
+# architecture. The builds lie in build/cross/<architecture>, with a log of each
+# step there.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . scripts/require-packages.sh
@@ -38,11 +42,9 @@ for architecture in "${architectures[@]}"; do
        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DHELLO_DEBIAN_ARCH="$architecture" -DCMAKE_BUILD_TYPE=Release \
        -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$build/googletest-install" &&
      step googletest-build cmake --build "$build/googletest" --target install &&
-     step configure cmake -S . -B "$build/hello" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-       -DHELLO_DEBIAN_ARCH="$architecture" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHELLO_WERROR=ON \
-       -DGTest_DIR="$build/googletest-install/lib/cmake/GTest" &&
-     step build cmake --build "$build/hello" &&
-     step test ctest --test-dir "$build/hello" --output-on-failure -j "$(nproc)" --timeout 300; then
+     step configure env HELLO_DEBIAN_ARCH="$architecture" cmake --preset cross &&
+     step build env HELLO_DEBIAN_ARCH="$architecture" cmake --build --preset cross &&
+     step test env HELLO_DEBIAN_ARCH="$architecture" ctest --preset cross -j "$(nproc)"; then
     echo "$architecture: in $((SECONDS - start)) s"
     grep -E '^[0-9]+% tests passed' "$build/test.log" | tail -1
   else

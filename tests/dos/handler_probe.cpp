@@ -51,9 +51,7 @@ char FirstLetterOfCommandTail() {
       asm volatile("xorw %%dx, %%dx\n\tdivw %1" : "+a"(dividend) : "r"(divisor) : "dx", "cc");
       break;
     }
-    case 'O':
-      asm volatile("movb $0x7F, %%al\n\taddb $1, %%al\n\tinto" : : : "al", "cc");
-      break;
+    case 'O': asm volatile("movb $0x7F, %%al\n\taddb $1, %%al\n\tinto" : : : "al", "cc"); break;
     case 'C': {
       uint16_t answer = 0x1A00;
       asm volatile("int $0x24" : "+a"(answer) : "D"(uint16_t{0x0107}) : "cc", "memory");
@@ -63,14 +61,11 @@ char FirstLetterOfCommandTail() {
     case 'N':
       asm volatile("fninit\n\tint $0x02" : : : "cc", "memory");
       EndWith(gRun.error.pendingNumericError == 0 ? 0 : kFailed);
-    case 'K':
-      asm volatile("int $0x09" : : : "cc", "memory");
-      EndWith(gRun.error.breakRequest == 0 ? 0 : kFailed);
+    case 'K': asm volatile("int $0x09" : : : "cc", "memory"); EndWith(gRun.error.breakRequest == 0 ? 0 : kFailed);
     case 'S':
       EndWith(static_cast<uint16_t>(10 * static_cast<uint16_t>(LookUpSetting("87")) +
                                     static_cast<uint16_t>(LookUpSetting("CGASNOWCHK"))));
-    default:
-      break;
+    default: break;
   }
   EndWith(kFailed);  // the fault did not end the program
 }

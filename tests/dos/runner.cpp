@@ -59,7 +59,9 @@ Arguments ParseCommandTail() {
   Arguments arguments;
   const uint8_t length = dos::LoadFarByte(Psp(), 0x80);
   uint16_t at = 0;
-  auto next = [&]() { return at < length ? static_cast<char>(dos::LoadFarByte(Psp(), static_cast<uint16_t>(0x81 + at))) : '\0'; };
+  auto next = [&]() {
+    return at < length ? static_cast<char>(dos::LoadFarByte(Psp(), static_cast<uint16_t>(0x81 + at))) : '\0';
+  };
   while (next() == ' ') ++at;
   if (next() == '-') {
     ++at;
@@ -145,7 +147,10 @@ void WriteWholeFile(const char* name, const void* bytes, uint16_t count) {
 }
 
 uint16_t VideoBios(uint16_t ax, uint16_t bx, uint16_t& cx, uint16_t& dx) {
-  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx) : : "si", "di", "memory", "cc");
+  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+               : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+               :
+               : "si", "di", "memory", "cc");
   return ax;
 }
 
@@ -180,7 +185,8 @@ void SetTicksAtEdge(uint32_t ticks) {
   }
   asm volatile("int $0x1A"
                :
-               : "a"(uint16_t{0x0100}), "c"(static_cast<uint16_t>(ticks >> 16)), "d"(static_cast<uint16_t>(ticks & 0xFFFF))
+               : "a"(uint16_t{0x0100}), "c"(static_cast<uint16_t>(ticks >> 16)),
+                 "d"(static_cast<uint16_t>(ticks & 0xFFFF))
                : "cc");
 }
 
@@ -188,7 +194,10 @@ void SetTicksAtEdge(uint32_t ticks) {
 void ShrinkAndFillFreeMemory() {
   uint16_t ax = 0x4A00;
   uint16_t bx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__fixed_data_paragraphs));
-  asm volatile("pushw %%es\n\tmovw %w2, %%es\n\tint $0x21\n\tpopw %%es" : "+a"(ax), "+b"(bx) : "r"(Psp()) : "cc", "memory");
+  asm volatile("pushw %%es\n\tmovw %w2, %%es\n\tint $0x21\n\tpopw %%es"
+               : "+a"(ax), "+b"(bx)
+               : "r"(Psp())
+               : "cc", "memory");
   dos::DosRegisters registers;
   registers.ax = 0x4800;
   registers.bx = 0xFFFF;
@@ -199,7 +208,8 @@ void ShrinkAndFillFreeMemory() {
   const uint16_t block = registers.ax;
   for (uint16_t paragraph = 0; paragraph < paragraphs; ++paragraph) {
     const uint16_t segment = static_cast<uint16_t>(block + paragraph);
-    for (uint16_t offset = 0; offset < 16; offset = static_cast<uint16_t>(offset + 4)) dos::StoreFarDword(segment, offset, kJunk);
+    for (uint16_t offset = 0; offset < 16; offset = static_cast<uint16_t>(offset + 4))
+      dos::StoreFarDword(segment, offset, kJunk);
   }
   ax = 0x4900;
   asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tint $0x21\n\tpopw %%es" : "+a"(ax) : "r"(block) : "cc", "memory");
@@ -234,7 +244,8 @@ void AppendCursor(const char* label, const Cursor& cursor) {
   ShrinkAndFillFreeMemory();
   if (arguments.freeParagraphs != 0) LeaveFreeParagraphs(arguments.freeParagraphs);
   ClearScreenAndPlaceCursor();
-  for (uint16_t number = 0; number < 256; ++number) gVectorsBefore[number] = dos::LoadFarDword(0, static_cast<uint16_t>(number * 4));
+  for (uint16_t number = 0; number < 256; ++number)
+    gVectorsBefore[number] = dos::LoadFarDword(0, static_cast<uint16_t>(number * 4));
   const Cursor before = ReadCursor();
 
   uint16_t parameterBlock[7] = {};

@@ -97,11 +97,14 @@ TEST_F(EndProgramTest, SpeakerTimerAndTimerVectorArePutBack) {
     atStart = sim::Pc().portWrites;
     EXPECT_TRUE(sim::Pc().dosVectorSets.empty());
     sim::Pc().vectors[0x08] = platform::FarPointer{0x0100, 0x0D00};  // someone else's since
-    sim::Pc().systemControlPort = 0x33;                                // the speaker on again
+    sim::Pc().systemControlPort = 0x33;                              // the speaker on again
     EndProgram();
   }));
   const auto expectWrites = [](const std::vector<sim::PortWrite>& writes, uint8_t speakerOff, const char* when) {
-    const std::vector<std::pair<uint16_t, uint8_t>> expected = {{0x61, speakerOff}, {0x43, 0x36}, {0x40, 0x00}, {0x40, 0x00}};
+    const std::vector<std::pair<uint16_t, uint8_t>> expected = {{0x61, speakerOff},
+                                                                {0x43, 0x36},
+                                                                {0x40, 0x00},
+                                                                {0x40, 0x00}};
     ASSERT_EQ(writes.size(), expected.size()) << when;
     for (size_t at = 0; at < expected.size(); ++at) {
       EXPECT_EQ(writes[at].port, expected[at].first) << when << ", write " << at;
@@ -173,11 +176,11 @@ TEST_F(EndProgramTest, ACtrlCAtAnyRequestLeavesTheRunToItsEndAndEveryVectorBack)
         sim::Pc().beforeRequest = [request](uint32_t number) {
           if (number == request) sim::Pc().ctrlCWaiting = true;
         };
-        const std::string label = "DOS " + std::to_string(machine.dos.major) + "." +
-                                  std::to_string(machine.dos.minor) + ", break checking " +
-                                  (machine.breakChecking ? "on, " : "off, ") +
-                                  (readOnly ? "a fatal error, Ctrl-C at request " : "a normal run, Ctrl-C at request ") +
-                                  std::to_string(request);
+        const std::string label =
+            "DOS " + std::to_string(machine.dos.major) + "." + std::to_string(machine.dos.minor) + ", break checking " +
+            (machine.breakChecking ? "on, " : "off, ") +
+            (readOnly ? "a fatal error, Ctrl-C at request " : "a normal run, Ctrl-C at request ") +
+            std::to_string(request);
         EXPECT_TRUE(RunProgram()) << label;
         EXPECT_EQ(sim::Pc().termination, sim::Termination::Function4C) << label;
         EXPECT_EQ(sim::Pc().exitCode, readOnly ? 75 : 0) << label;

@@ -138,6 +138,7 @@ TEST_F(EnvironmentLookupTest, NameCaseCounts) {
   }
 }
 
+// clang-format off
 TEST_F(EnvironmentLookupTest, LookupStopsAtTheEndOfTheBlock) {
   const struct {
     std::string block;
@@ -156,6 +157,7 @@ TEST_F(EnvironmentLookupTest, LookupStopsAtTheEndOfTheBlock) {
       {"87" + std::string(3000, ' ') + std::string("\0\0", 2), Setting::Missing},
       {"87 y" + std::string(3000, 'x') + std::string("\0\0", 2), Setting::Yes},
   };
+  // clang-format on
   for (const auto& c : cases) {
     sim::Pc().environment = c.block;
     EXPECT_STREQ(SettingName(LookUpSetting("87")), SettingName(c.expected)) << c.block.size() << " bytes";

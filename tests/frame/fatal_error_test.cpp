@@ -27,7 +27,8 @@ Screen ReadScreen() {
   for (uint8_t row = 0; row < 25; ++row) {
     screen.rows.push_back(sim::ScreenRow(row));
     std::vector<uint8_t> attributes;
-    for (uint8_t column = 0; column < sim::Pc().columns; ++column) attributes.push_back(sim::ScreenAttribute(row, column));
+    for (uint8_t column = 0; column < sim::Pc().columns; ++column)
+      attributes.push_back(sim::ScreenAttribute(row, column));
     screen.attributes.push_back(attributes);
   }
   return screen;
@@ -146,8 +147,11 @@ TEST_F(FatalErrorTest, MessageGoesIntoTheDisplayMemoryOfTheActivePage) {
   const struct {
     const char* label;
     uint8_t mode, page;
-  } cases[] = {{"mode 7", 7, 0}, {"mode 7, page 1", 7, 1}, {"mode 7, page 7", 7, 7},
-               {"mode 3, page 1", 3, 1}, {"mode 2, page 3", 2, 3}};
+  } cases[] = {{"mode 7", 7, 0},
+               {"mode 7, page 1", 7, 1},
+               {"mode 7, page 7", 7, 7},
+               {"mode 3, page 1", 3, 1},
+               {"mode 2, page 3", 2, 3}};
   for (const auto& c : cases) {
     sim::ResetPc();
     sim::Pc().videoMode = c.mode;
@@ -192,8 +196,8 @@ TEST_F(FatalErrorTest, GraphicsModesWriteThroughTheBiosInTheHighestColour) {
   const struct {
     uint8_t mode;
     uint8_t colour;
-  } cases[] = {{4, 3}, {5, 3}, {6, 1}, {0x0D, 15}, {0x0E, 15}, {0x0F, 3}, {0x10, 15}, {0x11, 1}, {0x12, 15},
-               {0x13, 255}};
+  } cases[] = {{4, 3},    {5, 3},     {6, 1},    {0x0D, 15}, {0x0E, 15},
+               {0x0F, 3}, {0x10, 15}, {0x11, 1}, {0x12, 15}, {0x13, 255}};
   for (const auto& c : cases) {
     sim::ResetPc();
     sim::Pc().videoMode = c.mode;

@@ -179,7 +179,8 @@ TEST_F(HandlersTest, CtrlBreakIsAbsorbedAndEveryOtherKeyPassedOn) {
       sim::Pc().systemControlPort = 0x4C;
       writesBefore = sim::Pc().portWrites.size();
       sim::PressKey(c.scanCode, c.flags);
-      writes.assign(sim::Pc().portWrites.begin() + static_cast<std::ptrdiff_t>(writesBefore), sim::Pc().portWrites.end());
+      writes.assign(sim::Pc().portWrites.begin() + static_cast<std::ptrdiff_t>(writesBefore),
+                    sim::Pc().portWrites.end());
       EXPECT_EQ(gRun.error.breakRequest != 0, c.absorbed) << c.label;
     }));
     if (c.absorbed) {
@@ -216,8 +217,9 @@ TEST_F(HandlersTest, DivideFaultAndOverflowTrapEndTheProgramWithTheirErrors) {
     EXPECT_EQ(sim::ScreenRow(6).substr(0, std::string(c.message).size()), c.message);
     for (int number = 0; number < 256; ++number) {
       const uint8_t vector = static_cast<uint8_t>(number);
-      EXPECT_EQ(sim::Pc().vectors[vector],
-                vector == 0x02 ? kPreviousNmi : vector == 0x09 ? kPreviousKeyboard : sim::OriginalVector(vector))
+      EXPECT_EQ(sim::Pc().vectors[vector], vector == 0x02   ? kPreviousNmi
+                                           : vector == 0x09 ? kPreviousKeyboard
+                                                            : sim::OriginalVector(vector))
           << c.message << ", vector " << number;
     }
     EXPECT_TRUE(sim::Pc().passedOn.empty()) << c.message;

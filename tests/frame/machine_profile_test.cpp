@@ -51,8 +51,8 @@ TEST_F(MachineProfileTest, AdapterIsFoundThroughVideoFunctions1AhAnd12hThenTheMo
     sim::Pc().videoMode = c.mode;
     sim::Pc().herculesStatusToggles = c.herculesToggles;
     EXPECT_STREQ(AdapterName(IdentifyDisplayAdapter()), AdapterName(c.expected))
-        << "1Ah " << c.combination.supported << "/" << int{c.combination.activeCode} << ", 12h " << c.ega.present
-        << "/" << c.ega.monochrome << ", mode " << int{c.mode} << ", toggles " << c.herculesToggles;
+        << "1Ah " << c.combination.supported << "/" << int{c.combination.activeCode} << ", 12h " << c.ega.present << "/"
+        << c.ega.monochrome << ", mode " << int{c.mode} << ", toggles " << c.herculesToggles;
   }
 }
 
@@ -71,11 +71,12 @@ TEST_F(MachineProfileTest, HerculesNeedsTenReadsThatDifferFromTheFirst) {
       {"bit 7 steady", {0x7F}, DisplayAdapter::Monochrome},
       {"other bits changing do not count", firstThen(0x00, std::vector<uint8_t>(40, 0x7F)), DisplayAdapter::Monochrome},
       {"nine reads differ, then back to the first value",
-       firstThen(0x00, [] {
-         std::vector<uint8_t> later(9, 0x80);
-         later.push_back(0x00);
-         return later;
-       }()),
+       firstThen(0x00,
+                 [] {
+                   std::vector<uint8_t> later(9, 0x80);
+                   later.push_back(0x00);
+                   return later;
+                 }()),
        DisplayAdapter::Monochrome},
       {"ten reads differ, not in a row",
        firstThen(0x80, {0x00, 0x80, 0x00, 0x80, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00}),

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "frame/run_state.h"
+#include "tests/support/real_values.h"
 #include "tests/support/sim_fixture.h"
 
 namespace {
@@ -50,7 +51,8 @@ TEST_F(ExtendedRealOracleTest, ArithmeticRoundsOnceToSixtyFourBitsLikeTheCoproce
   std::mt19937_64 random(20261222);
   std::uniform_int_distribution<int> exponents(-80, 80);
   for (int round = 0; round < 20000; ++round) {
-    const long double a = std::ldexp(static_cast<long double>(random() | 1) * ((random() & 1) ? 1 : -1), exponents(random));
+    const long double a =
+        std::ldexp(static_cast<long double>(random() | 1) * ((random() & 1) ? 1 : -1), exponents(random));
     const long double b = std::ldexp(static_cast<long double>(random() >> (random() % 60)) + 1, exponents(random));
     const Extended x = FromLongDouble(a), y = FromLongDouble(b);
     ASSERT_EQ(ToLongDouble(Multiply(x, y)), a * b) << round;
@@ -90,8 +92,9 @@ TEST_F(ExtendedRealOracleTest, ExactQuotientsOfEveryWidth) {
       const uint64_t quotient = (random() >> (64 - width)) | (uint64_t{1} << (width - 1));
       const uint64_t divisor = (random() >> 32) | 1;
       const long double b = std::ldexp(static_cast<long double>(divisor), static_cast<int>(random() % 40) - 20);
-      const long double a = std::ldexp(static_cast<long double>(quotient * divisor), static_cast<int>(random() % 40) - 20) *
-                            ((random() & 1) ? 1 : -1);
+      const long double a =
+          std::ldexp(static_cast<long double>(quotient * divisor), static_cast<int>(random() % 40) - 20) *
+          ((random() & 1) ? 1 : -1);
       ASSERT_EQ(ToLongDouble(Divide(FromLongDouble(a), FromLongDouble(b))), a / b) << width << " bits, " << round;
     }
   }
@@ -134,6 +137,7 @@ TEST_F(ExtendedRealOracleTest, TheRecordCountIsTheQuotientRoundedOnce) {
 }
 
 TEST_F(NumericUnitTest, IntegerStoresRoundToEvenAndSignalOutsideTheRange) {
+  // clang-format off
   const struct {
     double value;
     int32_t stored;
@@ -143,6 +147,7 @@ TEST_F(NumericUnitTest, IntegerStoresRoundToEvenAndSignalOutsideTheRange) {
                {2147483647.0, 2147483647, false}, {2147483647.4, 2147483647, false},
                {2147483647.5, INT32_MIN, true},   {-2147483648.0, INT32_MIN, false},
                {-2147483648.5, INT32_MIN, false}, {-2147483649.0, INT32_MIN, true}, {1e300, INT32_MIN, true}};
+  // clang-format on
   for (const auto& c : cases) {
     gRun.error.pendingNumericError = 0;
     EXPECT_EQ(RoundToInt32(ExtendedFromDouble(c.value)), c.stored) << c.value;

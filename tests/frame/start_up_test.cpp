@@ -67,9 +67,7 @@ class StartUpTest : public SimTest {
 };
 
 TEST_F(StartUpTest, DosBeforeVersion2IsRefusedBeforeMemoryIsExamined) {
-  const struct {
-    uint8_t major, minor;
-  } cases[] = {{0, 0}, {1, 25}, {2, 0}, {2, 11}, {3, 30}, {4, 0}, {5, 0}, {6, 22}};
+  const struct { uint8_t major, minor; } cases[] = {{0, 0}, {1, 25}, {2, 0}, {2, 11}, {3, 30}, {4, 0}, {5, 0}, {6, 22}};
   for (const auto& c : cases) {
     SetUp();
     sim::Pc().dosVersion = {c.major, c.minor};

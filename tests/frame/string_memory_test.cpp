@@ -175,15 +175,18 @@ TEST_F(StringMemoryTest, EveryOperationGivesBackWhatItTakes) {
     std::function<void()> operation;
   } cases[] = {
       {"releasing no block", [] { Release(nullptr); }},
-      {"a copy released", [&] {
+      {"a copy released",
+       [&] {
          Text text = CopyToStringMemory(TextOf(bytes).bytes, 8);
          ReleaseText(text);
        }},
-      {"a copy of no bytes released", [&] {
+      {"a copy of no bytes released",
+       [&] {
          Text text = CopyToStringMemory(TextOf(bytes).bytes, 0);
          ReleaseText(text);
        }},
-      {"left, middle and joined parts released", [&] {
+      {"left, middle and joined parts released",
+       [&] {
          Text left = TextLeft(TextOf(bytes), 2);
          Text middle = TextMid(TextOf(bytes), 4, 2);
          Text joined = TextJoin(left, middle);
@@ -191,18 +194,21 @@ TEST_F(StringMemoryTest, EveryOperationGivesBackWhatItTakes) {
          for (Text* text : {&left, &middle, &joined, &nothing}) ReleaseText(*text);
        }},
       {"the clock number", [] { ComputeClockNumber(); }},
-      {"a channel opened and closed", [] {
+      {"a channel opened and closed",
+       [] {
          OpenChannel(TextOf("R"), 2, TextOf("MESSAGE"), 80);
          CloseChannel(2);
        }},
-      {"a bound text detached by the close and released", [&] {
+      {"a bound text detached by the close and released",
+       [&] {
          OpenChannel(TextOf("R"), 2, TextOf("MESSAGE"), 80);
          Text record;
          bind(record, 80);
          CloseChannel(2);
          ReleaseText(record);
        }},
-      {"a text that owned a copy bound, bound again, detached and released", [&] {
+      {"a text that owned a copy bound, bound again, detached and released",
+       [&] {
          OpenChannel(TextOf("R"), 2, TextOf("MESSAGE"), 80);
          Text record = CopyToStringMemory(TextOf(bytes).bytes, 8);
          bind(record, 40);

@@ -9,6 +9,7 @@
 #include "greeting/clock_number.h"
 #include "platform/sim/sim_pc.h"
 #include "tests/support/core_calls.h"
+#include "tests/support/real_values.h"
 #include "tests/support/sim_fixture.h"
 
 namespace {
@@ -51,10 +52,10 @@ TEST_F(GreetingsTest, TheDayPeriodsMeetAtTheirBoundaries) {
     double clockNumber;
     const std::string& greeting;
   } cases[] = {
-      {At(0, 0, 0), 0, kNight},         {At(2, 59), 259, kNight},     {At(3, 0), 300, kMorning},
-      {At(7, 59), 759, kMorning},       {At(8, 0), 800, kDay},        {At(14, 59), 1459, kDay},
-      {At(15, 0), 1500, kEvening},      {At(20, 59), 2059, kEvening}, {At(21, 0), 2100, kNight},
-      {At(23, 59, 59), 2359, kNight},   {At(9, 5, 7), 905, kDay},     {At(14, 59, 0), 1459, kDay},
+      {At(0, 0, 0), 0, kNight},       {At(2, 59), 259, kNight},     {At(3, 0), 300, kMorning},
+      {At(7, 59), 759, kMorning},     {At(8, 0), 800, kDay},        {At(14, 59), 1459, kDay},
+      {At(15, 0), 1500, kEvening},    {At(20, 59), 2059, kEvening}, {At(21, 0), 2100, kNight},
+      {At(23, 59, 59), 2359, kNight}, {At(9, 5, 7), 905, kDay},     {At(14, 59, 0), 1459, kDay},
       {At(14, 59, 59), 1459, kDay},
   };
   for (const auto& c : cases) {

@@ -31,8 +31,9 @@ class MainSequenceTest : public SimTest {
     return file;
   }
   static std::string Note() { return "GOOD DAY ! :\r\n" + std::string(80, '8') + "\r\n \r\n"; }
-  static constexpr const char* kOldNote = "the note of an earlier run, longer than the new one will be ........... "
-                                          "........................................ end";
+  static constexpr const char* kOldNote =
+      "the note of an earlier run, longer than the new one will be ........... "
+      "........................................ end";
 };
 
 TEST_F(MainSequenceTest, ANormalRunWritesTheNoteAndEndsWithExitCode0) {
@@ -90,7 +91,7 @@ constexpr RequestRow kRunRequests[] = {
     {0x40, 386, 410}, {0x40, 388, 410},                    // the greeting line
     {0x40, 472, 0},   {0x40, 474, 0},                      // the message line
     {0x40, 487, 0},   {0x40, 489, 0},                      // the closing line
-    {0x3E, 0, 0},     {0x3E, 491, 0},  // closing: the message file's failure is not reported
+    {0x3E, 0, 0},     {0x3E, 491, 0},                      // closing: the message file's failure is not reported
 };
 
 std::string NoteUpTo(size_t request) {
@@ -115,10 +116,11 @@ TEST_F(MainSequenceTest, EveryRequestFailingWithEveryCodeEndsAsTheTablesSay) {
       const bool critical = kind == 1;
       for (uint8_t code = 0; code < (critical ? 16 : 20); ++code) {
         SetUp();
-        sim::Pc().faults.push_back(
-            sim::Fault{static_cast<uint32_t>(index + 1), critical ? sim::FaultKind::CriticalError : sim::FaultKind::DosError, code});
-        const std::string what = "request " + std::to_string(index + 1) + (critical ? " critical " : " DOS ") +
-                                 std::to_string(code);
+        sim::Pc().faults.push_back(sim::Fault{static_cast<uint32_t>(index + 1),
+                                              critical ? sim::FaultKind::CriticalError : sim::FaultKind::DosError,
+                                              code});
+        const std::string what =
+            "request " + std::to_string(index + 1) + (critical ? " critical " : " DOS ") + std::to_string(code);
         ASSERT_TRUE(RunProgram()) << what;
         const uint16_t number = critical ? expected::CriticalErrorNumber(code) : expected::DosErrorNumber(code);
 
@@ -138,7 +140,8 @@ TEST_F(MainSequenceTest, EveryRequestFailingWithEveryCodeEndsAsTheTablesSay) {
           continue;
         }
         EXPECT_EQ(sim::Pc().exitCode, number) << what;
-        EXPECT_EQ(sim::ScreenRow(6), Padded("Error " + std::to_string(number) + "  at pgm-ctr: " + std::to_string(row.place) + " "))
+        EXPECT_EQ(sim::ScreenRow(6),
+                  Padded("Error " + std::to_string(number) + "  at pgm-ctr: " + std::to_string(row.place) + " "))
             << what;
         EXPECT_EQ(FileText("MESSAGE"), Messages()) << what;  // never written
         if (index < 8 || (index == 8)) {
@@ -187,6 +190,7 @@ TEST_F(MainSequenceTest, ANumericExceptionAtEachRequestIsReportedByTheNextNumeri
 
 // Closes that fail beside another failure: the first error stays the one reported.
 TEST_F(MainSequenceTest, OnlyTheGreetingFileFailingToCloseInTheSequenceIsReported) {
+  // clang-format off
   const struct {
     const char* label;
     std::vector<sim::Fault> faults;
@@ -202,6 +206,7 @@ TEST_F(MainSequenceTest, OnlyTheGreetingFileFailingToCloseInTheSequenceIsReporte
       {"both files", {{18, sim::FaultKind::CriticalError, 2}, {19, sim::FaultKind::DosError, 5}}, 75,
        "Error 75  at pgm-ctr: 491 ", Note()},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SetUp();
     sim::Pc().faults = c.faults;

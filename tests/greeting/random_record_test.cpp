@@ -70,6 +70,7 @@ struct RecordCase {
 
 TEST_F(RandomRecordTest, RecordNumberIsFloorOfRTimesNPlusOne) {
   const uint32_t s1 = 939592675u, s1000 = 1762240834u;
+  // clang-format off
   const RecordCase cases[] = {
       {0.0f, s1000, 1},   {1.0f, s1000, 1},   {1.25f, s1000, 2},  {10.0f, s1000, 9},  {100.0f, s1000, 83},
       {3.0f, s1, 2},      {10.0f, s1, 5},     {100.0f, s1, 44},   {1.25f, s1, 1},     {0.0f, 0, 1},
@@ -83,9 +84,9 @@ TEST_F(RandomRecordTest, RecordNumberIsFloorOfRTimesNPlusOne) {
       // 80 x 16,777,217 bytes: N rounds to 16,777,216, the last record is never chosen.
       {static_cast<float>(16777217.0), 0x7FFFFFFFu, 16777216},
   };
+  // clang-format on
   for (const RecordCase& c : cases) {
-    EXPECT_EQ(RecordNumberFor(c.recordCount, c.output), c.recordNumber)
-        << "N " << c.recordCount << " s " << c.output;
+    EXPECT_EQ(RecordNumberFor(c.recordCount, c.output), c.recordNumber) << "N " << c.recordCount << " s " << c.output;
   }
 }
 

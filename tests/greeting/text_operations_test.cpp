@@ -16,8 +16,8 @@ TEST_F(TextOperationsTest, LeftMidAndJoinTakeTheirParts) {
   const std::string clockBytes = "09:05:07 and the bytes after the text";
   RunInRun([&] {
     const Text clock = ShowBytes(reinterpret_cast<const uint8_t*>(clockBytes.data()), 8);
-    Text parts[] = {TextLeft(clock, 2), TextLeft(clock, 20), TextMid(clock, 4, 2), TextMid(clock, 9, 2),
-                    TextMid(clock, 11, 2), TextMid(clock, 7, 5)};
+    Text parts[] = {TextLeft(clock, 2),   TextLeft(clock, 20),   TextMid(clock, 4, 2),
+                    TextMid(clock, 9, 2), TextMid(clock, 11, 2), TextMid(clock, 7, 5)};
     left = StringOf(parts[0]);
     all = StringOf(parts[1]);
     mid = StringOf(parts[2]);

@@ -37,6 +37,12 @@ StartedTool StartTool(const fs::path& directory, const std::vector<std::string>&
   }
   e2e::ProgramCommand command = e2e::CommandFor(HELLO_MESSAGE_PROGRAM, preload);
   const bool emulated = command.words.size() > 1;
+  // As the unprivileged user, the tool runs from a copy in memory: the build
+  // may lie where that user cannot reach. An emulator opens the copy by its
+  // descriptor's path. The tool's streams are opened first.
+  const bool dropPrivileges = setup.unprivileged && geteuid() == 0;
+  const int image = dropPrivileges ? e2e::MemoryImage(HELLO_MESSAGE_PROGRAM) : -1;
+  if (dropPrivileges && emulated) command.words.back() = "/proc/self/fd/" + std::to_string(image);
   std::vector<std::string>& words = command.words;
   // As the unprivileged user, the tool runs from a copy in memory: the build
   // may lie where that user cannot reach. An emulator reads the copy by its

@@ -23,6 +23,7 @@
 namespace replacement {
 namespace fs = std::filesystem;
 
+// clang-format off
 const std::vector<Case> kCases = {
     // A new file gets the mode of the umask; nothing was there to keep.
     {.name = "NewFile", .onWindows = true},
@@ -54,6 +55,7 @@ const std::vector<Case> kCases = {
     // the old ones; elsewhere they stay as they were).
     {.name = "LeftoversOfKilledRuns", .standing = Standing::File, .leftovers = 300, .onWindows = true},
 };
+// clang-format on
 
 namespace {
 
@@ -75,7 +77,8 @@ std::string AccessListGrantingTheOtherUser() {
     uint32_t id;
   };
   constexpr uint32_t kVersion = 2, kNoId = 0xFFFFFFFFu;
-  const Entry entries[] = {{0x01, 6, kNoId}, {0x02, 4, kOtherUser}, {0x04, 4, kNoId}, {0x10, 4, kNoId}, {0x20, 0, kNoId}};
+  const Entry entries[] = {
+      {0x01, 6, kNoId}, {0x02, 4, kOtherUser}, {0x04, 4, kNoId}, {0x10, 4, kNoId}, {0x20, 0, kNoId}};
   std::string value(reinterpret_cast<const char*>(&kVersion), sizeof kVersion);
   value.append(reinterpret_cast<const char*>(entries), sizeof entries);
   return value;
@@ -136,21 +139,19 @@ void RunCase(const Case& example, const Program& program, const fs::path& folder
   const uid_t earlierOwner = example.owner == Owner::Other ? kOtherUser : RunnerUser();
   int reader = -1;
   switch (example.standing) {
-    case Standing::Missing:
-      break;
+    case Standing::Missing: break;
     case Standing::File:
       e2e::WriteFile(target, kEarlierBytes);
       Own(target, earlierOwner, RunnerGroup());
       ASSERT_EQ(chmod(target.c_str(), example.mode), 0);
       break;
-    case Standing::Directory:
-      fs::create_directory(target);
-      break;
+    case Standing::Directory: fs::create_directory(target); break;
     case Standing::FifoWithReader:
     case Standing::FifoWithoutReader:
       ASSERT_EQ(mkfifo(target.c_str(), 0666), 0);
       Own(target, RunnerUser(), RunnerGroup());
-      if (example.standing == Standing::FifoWithReader) reader = open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      if (example.standing == Standing::FifoWithReader)
+        reader = open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       break;
     case Standing::NullDevice:
       ASSERT_EQ(mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << strerror(errno);
@@ -176,9 +177,7 @@ void RunCase(const Case& example, const Program& program, const fs::path& folder
     ASSERT_EQ(utimensat(AT_FDCWD, leftover.c_str(), dayAgo, AT_SYMLINK_NOFOLLOW), 0);
   }
   switch (example.folder) {
-    case Folder::Own:
-      Own(folder, RunnerUser(), RunnerGroup());
-      break;
+    case Folder::Own: Own(folder, RunnerUser(), RunnerGroup()); break;
     case Folder::NotWritable:
       Own(folder, RunnerUser(), RunnerGroup());
       ASSERT_EQ(chmod(folder.c_str(), 0555), 0);

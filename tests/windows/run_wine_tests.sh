@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # The Windows suite's entry: runs the suite program (a build of this host) on
 # hello.exe, break_probe.exe, the Linux program and hello-message.exe, given as
-# arguments (or HELLO_EXE, BREAK_PROBE_EXE, HELLO_WINE_TESTS, HELLO_HOST,
-# HELLO_MESSAGE_EXE), by default build/windows/hello.exe,
-# build/windows/break_probe.exe, build/tests/windows/hello_wine_tests,
-# build/hello and build/windows/hello-message.exe of this tree.
+# arguments (or HELLO_EXE, BREAK_PROBE_EXE, HELLO_MESSAGE_EXE), by default
+# build/windows/hello.exe, build/windows/break_probe.exe and
+# build/windows/hello-message.exe of this tree, and tests/windows/hello_wine_tests
+# and hello of the host build in HELLO_HOST_BUILD_DIR (by default build, the
+# default preset's).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 exe="${1:-${HELLO_EXE:-$root/build/windows/hello.exe}}"
 probe="${2:-${BREAK_PROBE_EXE:-$root/build/windows/break_probe.exe}}"
-suite="${3:-${HELLO_WINE_TESTS:-$root/build/tests/windows/hello_wine_tests}}"
-host="${4:-${HELLO_HOST:-$root/build/hello}}"
+host_build="${HELLO_HOST_BUILD_DIR:-$root/build}"
+suite="${3:-$host_build/tests/windows/hello_wine_tests}"
+host="${4:-$host_build/hello}"
 tool="${5:-${HELLO_MESSAGE_EXE:-$root/build/windows/hello-message.exe}}"
 for program in wine wineserver wineboot faketime x86_64-w64-mingw32-objdump; do
   if ! command -v "$program" >/dev/null; then

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Checks that the C++ files of the folders below follow .clang-format, and shows
+# how clang-format would change each one that does not (clang-format -i FILE
+# makes the change). A folder joins the list once its files all follow it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/require-packages.sh
+require_packages clang-format
+
+folders=(greeting frame platform/dos tests/channels tests/clock tests/dos tests/frame tests/greeting tests/support)
+
+checked=0
+differing=0
+while IFS= read -r -d '' file; do
+  checked=$((checked + 1))
+  if ! clang-format --style=file "$file" | diff -u --label "$file" --label "$file (formatted)" "$file" -; then
+    differing=$((differing + 1))
+  fi
+done < <(find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+echo "$((checked - differing)) passed, $differing failed"
+[ "$differing" -eq 0 ]
