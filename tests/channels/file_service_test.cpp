@@ -26,7 +26,8 @@ uint16_t NumberForFault(sim::FaultKind kind, uint8_t code) {
 TEST_F(FileServiceTest, EveryDosErrorCodeTranslates) {
   // DOS code: 0 .. 18, then codes above 18 count as 0.
   for (uint8_t code = 0; code <= 18; ++code) {
-    EXPECT_EQ(NumberForFault(sim::FaultKind::DosError, code), expected::kDosErrorNumbers[code]) << "DOS code " << int{code};
+    EXPECT_EQ(NumberForFault(sim::FaultKind::DosError, code), expected::kDosErrorNumbers[code])
+        << "DOS code " << int{code};
   }
   EXPECT_EQ(NumberForFault(sim::FaultKind::DosError, 19), 51);
   EXPECT_EQ(NumberForFault(sim::FaultKind::DosError, 83), 51);

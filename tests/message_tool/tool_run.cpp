@@ -44,12 +44,6 @@ StartedTool StartTool(const fs::path& directory, const std::vector<std::string>&
   const int image = dropPrivileges ? e2e::MemoryImage(HELLO_MESSAGE_PROGRAM) : -1;
   if (dropPrivileges && emulated) command.words.back() = "/proc/self/fd/" + std::to_string(image);
   std::vector<std::string>& words = command.words;
-  // As the unprivileged user, the tool runs from a copy in memory: the build
-  // may lie where that user cannot reach. An emulator reads the copy by its
-  // name in /proc. Its streams are opened first.
-  const bool dropPrivileges = setup.unprivileged && geteuid() == 0;
-  const int image = dropPrivileges ? e2e::MemoryImage(HELLO_MESSAGE_PROGRAM) : -1;
-  if (dropPrivileges && emulated) words.back() = "/proc/self/fd/" + std::to_string(image);
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
