@@ -25,16 +25,16 @@ uint32_t NameNumber(uint32_t seed, int attempt) {
   return number;
 }
 
-// The temporary name beside `target`: its folder, a dot, its own name and a
-// dot (where `digits` points), then room for eight hexadecimal digits.
-// False when the name has no room.
-bool TemporaryPrefix(const char* target, char (&out)[kReplacementNameBytes], size_t& digits) {
+// The temporary name beside `target` into `out` (`room` bytes): its folder,
+// a dot, its own name and a dot (where `digits` points), then room for eight
+// hexadecimal digits. False when the name has no room.
+bool TemporaryPrefix(const char* target, char* out, size_t room, size_t& digits) {
   size_t length = 0;
   size_t nameStart = 0;
   for (; target[length] != 0; ++length) {
     if (IsFolderSeparator(target[length])) nameStart = length + 1;
   }
-  if (length == nameStart || length + 11 > sizeof out) return false;  // no name, or no room
+  if (length == nameStart || length + 11 > room) return false;  // no name, or no room
   size_t at = 0;
   for (size_t index = 0; index < nameStart; ++index) out[at++] = target[index];
   out[at++] = '.';
@@ -55,7 +55,16 @@ SystemOutcome Failure(Answer answer, SystemCode code) { return SystemOutcome{ans
 }  // namespace
 
 SystemOutcome FileReplacement::Begin(const char* target, Found found) {
-  target_ = target;
+  size_t length = 0;
+  while (target[length] != 0 && length < kReplacementNameBytes) ++length;
+  if (length == kReplacementNameBytes) {
+    Forget(found);
+    return Failure(Answer::Failed, kNameTooLong);
+  }
+  for (size_t index = 0; index <= length; ++index) names_[index] = target[index];
+  target_ = names_;
+  temporary_ = names_ + length + 1;
+  temporaryRoom_ = sizeof names_ - (length + 1);
   handle_ = kNoHandle;
   found_ = found;
   switch (found_.standing) {
@@ -97,7 +106,7 @@ SystemOutcome FileReplacement::Begin(const char* target, Found found) {
 
 SystemOutcome FileReplacement::MakeTemporary() {
   size_t digits = 0;
-  if (!TemporaryPrefix(target_, temporary_, digits)) return Failure(Answer::Failed, kNameTooLong);
+  if (!TemporaryPrefix(target_, temporary_, temporaryRoom_, digits)) return Failure(Answer::Failed, kNameTooLong);
   ClearLeftovers(temporary_);
   const uint32_t seed = TemporaryNameSeed();
   SystemOutcome made{};

@@ -46,10 +46,10 @@ class FileReplacement {
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
-  // Begins a new file for `target`, a name the system takes as it stands,
-  // which the caller keeps unchanged until Keep or Discard. Done, with
-  // handle() the file to write from its start; otherwise the failure, and
-  // nothing has changed.
+  // Begins a new file for `target`, a name the system takes as it stands (kept
+  // here, with the temporary name right after it). Done, with handle() the
+  // file to write from its start; otherwise the failure, and nothing has
+  // changed.
   SystemOutcome Begin(const char* target) { return Begin(target, LookAt(target)); }
   // The same, where the caller has looked at the target already (LookAt).
   SystemOutcome Begin(const char* target, Found found);
@@ -74,12 +74,16 @@ class FileReplacement {
   void End();
 
   // All zero until Begin, so that a program's idle replacements take no room
-  // in its file (the handles mean nothing while no file is being made).
+  // in its file (the handles mean nothing while no file is being made). The
+  // target's name and the temporary name share one buffer, the second right
+  // after the first, so that a run with short names touches one page of it.
   Way way_ = Way::None;
   SystemHandle handle_ = 0;
   const char* target_ = nullptr;
+  char* temporary_ = nullptr;
+  size_t temporaryRoom_ = 0;
   Found found_{Standing::Missing, 0, 0};
-  char temporary_[kReplacementNameBytes] = {};
+  char names_[2 * kReplacementNameBytes] = {};
 };
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // The files that a backend of hello is making whole (file_replacement.h), as
-// DOS handles see them: at most two at once, each with the name it takes and
-// whether the run has failed. No system call here.
+// DOS handles see them: at most two at once, each with whether the run has
+// failed. No system call here.
 #pragma once
 
 #include "platform/common/file_replacement.h"
@@ -11,7 +11,6 @@ struct ReplacementSlot {
   FileReplacement file;
   bool written = false;  // a write was asked for: until then the file is empty, its pointer at 0
   bool discard = false;  // the run has failed: the file is given up at its close
-  char target[kReplacementNameBytes] = {};
 };
 
 class ReplacementSlots {

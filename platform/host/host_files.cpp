@@ -95,8 +95,7 @@ FileReply CreateReplacement(const char* dosName) {
   Found standing;
   const FileReply target = ResolveTarget(dosName, gPath, standing);
   if (target.failed) return target;
-  memcpy(slot->target, gPath.text, gPath.length + 1);
-  const SystemOutcome begun = slot->file.Begin(slot->target, standing);
+  const SystemOutcome begun = slot->file.Begin(gPath.text, standing);
   if (!begun.done()) return FailedWithSystemCode(begun.code);
   if (slot->file.handle() > 0xFFFF) {
     slot->file.Discard();

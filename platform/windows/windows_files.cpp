@@ -102,8 +102,9 @@ FileReply CreateReplacement(const char* name) {
   ReplacementSlot* const replacement = gReplacements.Free();
   if (slot == nullptr || replacement == nullptr) return FailedWith(kDosTooManyOpenFiles);
   size_t length = 0;
-  if (!LowerCase(name, replacement->target, length)) return FailedWith(kDosPathNotFound);
-  const SystemOutcome begun = replacement->file.Begin(replacement->target);
+  char lower[kNameBytes];
+  if (!LowerCase(name, lower, length)) return FailedWith(kDosPathNotFound);
+  const SystemOutcome begun = replacement->file.Begin(lower);
   if (!begun.done()) return Win32Failure(begun.code);
   slot->replacement = replacement;
   return Take(*slot, reinterpret_cast<win32::Handle>(replacement->file.handle()));
