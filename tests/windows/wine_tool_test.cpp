@@ -29,7 +29,7 @@ constexpr char kClock[] = "2026-12-22 10:00:30";
 RunResult RunTool(const fs::path& directory, const std::vector<std::string>& arguments, const std::string& input = "",
                   const std::string& clock = kClock) {
   WindowsRun run;
-  run.tool = true;
+  run.program = wine::Windows::Tool;
   run.clock = clock;
   run.arguments = arguments;
   run.input = input;
