@@ -215,6 +215,38 @@ TEST_P(WindowsRunsAtOnce, LeaveOneWholeNote) {
 INSTANTIATE_TEST_SUITE_P(Folders, WindowsRunsAtOnce, ::testing::Bool(),
                          [](const auto& test) { return std::string(test.param ? "WhileAReaderHoldsTheNote" : "Alone"); });
 
+// Two runs that rewrite a held note in place take turns. The first is slow:
+// the fault library, preloaded into wine, waits a second before each of its
+// writes to the note, so it has emptied the note and holds it while the
+// second, started then, comes to its rewrite. The second waits for the first
+// to end and leaves its whole note, of the morning; without turns it would
+// write first, and the first's shorter note of the day would stand over the
+// start of it.
+TEST(WindowsInPlace, RewritesTakeTurns) {
+  const std::string message = e2e::Records(4);
+  const Moment slow{12, 0, 0, 0};
+  const Moment quick{5, 0, 0, 0};
+  const fs::path folder = WineSuite::NewDirectory(true);
+  e2e::MakeFiles(folder, {{"message", message}, {"hello.bb", "an old note\r\n"}});
+  Holder reader(folder, "hello.bb", "rw");
+  ASSERT_TRUE(reader.holding());
+  WindowsRun first = RunAt(slow.Clock());
+  first.settings = {"LD_PRELOAD=" + WineSuite::Copies().faultLibrary.string(), "PAUSE_WRITE_TO=hello.bb",
+                    "PAUSE_MILLISECONDS=1000"};
+  StartedWindows slowRun = WineSuite::StartWindows(folder, first);
+  const double deadline = e2e::MonotonicSeconds() + kHoldingSeconds;
+  while (fs::file_size(folder / "hello.bb") != 0 && e2e::MonotonicSeconds() < deadline) {
+    const timespec pause{0, 2'000'000};
+    nanosleep(&pause, nullptr);
+  }
+  EXPECT_EQ(fs::file_size(folder / "hello.bb"), 0u) << "the first run did not come to its rewrite";
+  StartedWindows quickRun = WineSuite::StartWindows(folder, RunAt(quick.Clock()));
+  EXPECT_EQ(WineSuite::FinishWindows(slowRun).exitCode, 0);
+  EXPECT_EQ(WineSuite::FinishWindows(quickRun).exitCode, 0);
+  EXPECT_EQ(e2e::ReadFile(folder / "hello.bb"), e2e::NoteAt(message, quick));
+  EXPECT_EQ(reader.LetGo(), 0);
+}
+
 // The bits of Windows's attributes that wine keeps of `path` (hidden and
 // system, in the extended attribute user.DOSATTRIB as "0x" and hexadecimal),
 // or nothing where it keeps none.
