@@ -8,7 +8,8 @@
 // the earlier one's attributes just before the move. A move that another
 // process holds up (a run beside this one replacing the same file, a program
 // that has the file open) is tried again after a pause, and then the earlier
-// file is rewritten in place. Failures answer their Win32 code.
+// file is rewritten in place; runs that rewrite one file in place take turns.
+// Failures answer their Win32 code.
 #include "platform/common/replacement_system.h"
 #include "platform/windows/win32.h"
 
@@ -170,9 +171,22 @@ void Remove(const char* name) { win32::DeleteFileA(name); }
 
 void FlushFolderOf(const char*) {}  // the move is made through to the disk
 
+// Runs that rewrite one file in place at the same time (their moves refused
+// while a reader holds it) take turns: each waits for the lock of one byte far
+// beyond any file's end before it empties the file, and holds it until its
+// close, so that the last one leaves its whole file, not its bytes with the
+// end of a longer one after them. Readers are not held up: no data lies under
+// that byte. hello-message's append locks the whole file, that byte included,
+// and so takes its turn too. A file system without locks rewrites the file
+// all the same.
+constexpr win32::Dword kInPlaceLockHigh = 0x7FFFFFFFu;
+
 SystemOutcome OpenInPlace(Found&, const char* target, SystemHandle& handle) {
   const win32::Handle file = OpenExisting(target, win32::kGenericRead | win32::kGenericWrite);
   if (file == win32::kInvalidHandle) return LastFailure();
+  win32::Overlapped place;
+  place.offsetHigh = kInPlaceLockHigh;
+  win32::LockFileEx(file, win32::kLockExclusive, 0, 1, 0, &place);  // released by the close
   if (!win32::SetEndOfFile(file)) {
     const SystemOutcome failed = LastFailure();
     win32::CloseHandle(file);

@@ -17,21 +17,29 @@
 
 namespace e2e {
 
-// A local time of 2026-12-22, to the microsecond.
+// A local time of 2026-12-22 (or of another day, `date` as YYYY-MM-DD), to the
+// microsecond.
 struct Moment {
   int hour = 10;
   int minute = 0;
   int second = 30;
   int microsecond = 0;
 
-  std::string Clock() const {
+  std::string Clock(const std::string& date = "2026-12-22") const {
     char text[64];
-    snprintf(text, sizeof text, "2026-12-22 %02d:%02d:%02d.%06d", hour, minute, second, microsecond);
+    snprintf(text, sizeof text, "%s %02d:%02d:%02d.%06d", date.c_str(), hour, minute, second, microsecond);
     return text;
   }
   uint32_t Ticks() const { return note_model::TickCount(hour, minute, second, microsecond); }
   std::string Greeting() const { return note_model::Greeting(hour, minute); }
 };
+
+// The note that a run at `moment` writes from a message file of `message`.
+inline std::string NoteAt(const std::string& message, const Moment& moment) {
+  const uint64_t number =
+      note_model::RecordNumber(note_model::Draw(moment.Ticks()), note_model::RecordCount(message.size()));
+  return note_model::Note(moment.Greeting(), note_model::RecordBytes(message, number));
+}
 
 inline std::string Records(int count) {
   std::string contents;

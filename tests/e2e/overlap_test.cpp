@@ -17,7 +17,6 @@
 
 #include "tests/e2e/folder_files.h"
 #include "tests/e2e/note_cases.h"
-#include "tests/e2e/note_model.h"
 #include "tests/e2e/program_run.h"
 
 namespace e2e {
@@ -121,11 +120,7 @@ TEST(OverlappingRuns, LeaveOneWholeNoteAndAReaderNeverSeesAPart) {
   const std::string oldNote = "an old note\r\n";
 
   std::set<std::string> whole = {oldNote};
-  for (const Moment& moment : moments) {
-    const uint64_t number =
-        note_model::RecordNumber(note_model::Draw(moment.Ticks()), note_model::RecordCount(message.size()));
-    whole.insert(note_model::Note(moment.Greeting(), note_model::RecordBytes(message, number)));
-  }
+  for (const Moment& moment : moments) whole.insert(NoteAt(message, moment));
 
   TempDirectory directory;
   MakeFiles(directory.path(), {{"message", message}, {"hello.bb", oldNote}});

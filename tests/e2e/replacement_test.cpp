@@ -15,26 +15,17 @@
 #include <vector>
 
 #include "tests/e2e/note_cases.h"
-#include "tests/e2e/note_model.h"
 #include "tests/e2e/program_run.h"
 #include "tests/support/replacement_cases.h"
 
 namespace e2e {
 namespace {
 
-const Moment kMoment{16, 45, 0, 0};
+const Moment kMoment = replacement::kHelloMoment;
 const std::string kMessage = Records(4);
 
-std::string NoteOf(const std::string& message, const Moment& moment) {
-  const uint64_t number = note_model::RecordNumber(note_model::Draw(moment.Ticks()), note_model::RecordCount(message.size()));
-  return note_model::Note(moment.Greeting(), note_model::RecordBytes(message, number));
-}
-
 replacement::Program Hello() {
-  replacement::Program program;
-  program.target = "hello.bb";
-  program.newBytes = NoteOf(kMessage, kMoment);
-  program.prepare = [](const std::filesystem::path& folder) { WriteFile(folder / "message", kMessage); };
+  replacement::Program program = replacement::HelloNote();
   program.run = [](const std::filesystem::path& folder, bool asRoot) {
     return RunHello(folder, RunOptions().At(kMoment.Clock()).As(asRoot ? Runner::Root : Runner::UnprivilegedAsOwnersAre))
         .exitCode;
@@ -68,7 +59,7 @@ TEST(NoteAndSignals, SignalsTheParentHeldStayHeld) {
       RunHello(directory.path(), RunOptions().At(kMoment.Clock()).Holding({SIGTERM, SIGHUP, SIGPIPE, SIGALRM}));
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(ReadFile(directory / "hello.bb"), NoteOf(kMessage, kMoment));
+  EXPECT_EQ(ReadFile(directory / "hello.bb"), NoteAt(kMessage, kMoment));
 }
 
 // Where the addresses are the same in every run (no address randomisation),

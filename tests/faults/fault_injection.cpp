@@ -40,11 +40,20 @@
 //   SIGNAL_FUNCTION the function before whose Nth call a signal is raised
 //   SIGNAL_CALL     that N, from 1, counted apart from FAULT_CALL
 //   SIGNAL_NUMBER   the signal raised (SIGTERM, SIGKILL, ...), at the process
+//   SIGNAL_WRITE_TO in place of a function and a call: the beginning of a
+//                   file's own name (the last part of its path); the signal is
+//                   raised before each write of one byte or more to a file so
+//                   named, whoever makes it (the program, or wine's own code
+//                   for the Windows program)
 // and, to make a full disk without mounting one:
 //   FULL_FOLDER     a folder whose disk is full: every write of one byte or
 //                   more to a file in it answers ENOSPC and writes nothing,
 //                   whoever makes it (the program, or wine's own code for the
 //                   Windows program)
+// and, to make a slow disk:
+//   PAUSE_WRITE_TO  the beginning of a file's own name: each write of one byte
+//                   or more to a file so named waits PAUSE_MILLISECONDS first,
+//                   whoever makes it
 // A failed close still releases its descriptor, as Linux's does.
 #undef _FORTIFY_SOURCE
 
@@ -152,6 +161,7 @@ struct SignalSettings {
   unsigned long call = 0;
   int number = 0;
   unsigned long calls[kFunctionCount] = {};
+  const char* writtenName = nullptr;  // SIGNAL_WRITE_TO
 };
 SignalSettings gSignal;
 
@@ -159,6 +169,7 @@ void ReadSignalSettings() {
   if (const char* name = getenv("SIGNAL_FUNCTION")) gSignal.function = FunctionNamed(name);
   if (const char* call = getenv("SIGNAL_CALL")) gSignal.call = strtoul(call, nullptr, 10);
   if (const char* number = getenv("SIGNAL_NUMBER")) gSignal.number = static_cast<int>(strtol(number, nullptr, 10));
+  gSignal.writtenName = getenv("SIGNAL_WRITE_TO");
 }
 
 // Counts a call of the program for the signal and raises it at the chosen one.
@@ -187,23 +198,60 @@ void ReadFullFolder() {
   }
 }
 
-// Whether `descriptor` is a file open in the full folder: its name, from
-// /proc, without its last part is that folder.
-bool OnFullDisk(int descriptor) {
+// The path of the plain file open at `descriptor`, from /proc, and where its
+// last part begins; nullptr when it is no plain file.
+char* FilePath(int descriptor, char (&path)[4096]) {
   static const auto realReadlink = Next<ssize_t (*)(const char*, char*, size_t)>("readlink");
   struct stat file {};
-  if (!gFullFolder.set || fstat(descriptor, &file) != 0 || !S_ISREG(file.st_mode)) return false;
+  if (fstat(descriptor, &file) != 0 || !S_ISREG(file.st_mode)) return nullptr;
   char link[64];
   snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
-  char name[4096];
-  const ssize_t length = realReadlink(link, name, sizeof name - 1);
-  if (length <= 0) return false;
-  name[length] = 0;
-  char* last = strrchr(name, '/');
-  if (last == nullptr) return false;
-  *(last == name ? last + 1 : last) = 0;
+  const ssize_t length = realReadlink(link, path, sizeof path - 1);
+  if (length <= 0) return nullptr;
+  path[length] = 0;
+  char* const last = strrchr(path, '/');
+  return last == nullptr ? nullptr : last + 1;
+}
+
+// Whether `descriptor` is a file open in the full folder: its path without
+// its last part is that folder.
+bool OnFullDisk(int descriptor) {
+  char path[4096];
+  char* const name = gFullFolder.set ? FilePath(descriptor, path) : nullptr;
+  if (name == nullptr) return false;
+  char* const slash = name - 1;
+  *(slash == path ? name : slash) = 0;  // "/name": the root
   struct stat folder {};
-  return stat(name, &folder) == 0 && folder.st_dev == gFullFolder.device && folder.st_ino == gFullFolder.node;
+  return stat(path, &folder) == 0 && folder.st_dev == gFullFolder.device && folder.st_ino == gFullFolder.node;
+}
+
+// Whether `descriptor` is a plain file whose own name begins with `beginning`.
+bool NameBegins(int descriptor, const char* beginning) {
+  char path[4096];
+  const char* const name = beginning != nullptr ? FilePath(descriptor, path) : nullptr;
+  return name != nullptr && strncmp(name, beginning, strlen(beginning)) == 0;
+}
+
+// PAUSE_WRITE_TO and PAUSE_MILLISECONDS.
+struct SlowWrites {
+  const char* name = nullptr;
+  long milliseconds = 0;
+};
+SlowWrites gSlowWrites;
+
+__attribute__((constructor)) void ReadSlowWrites() {
+  gSlowWrites.name = getenv("PAUSE_WRITE_TO");
+  if (const char* milliseconds = getenv("PAUSE_MILLISECONDS")) gSlowWrites.milliseconds = strtol(milliseconds, nullptr, 10);
+}
+
+// What a write of one byte or more meets before it is made: the signal of
+// SIGNAL_WRITE_TO, the pause of PAUSE_WRITE_TO.
+void BeforeWriting(int descriptor) {
+  if (NameBegins(descriptor, gSignal.writtenName)) kill(getpid(), gSignal.number);
+  if (NameBegins(descriptor, gSlowWrites.name)) {
+    const timespec pause{gSlowWrites.milliseconds / 1000, gSlowWrites.milliseconds % 1000 * 1'000'000};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 void SwapTableEntries();
@@ -433,6 +481,7 @@ ssize_t read(int descriptor, void* buffer, size_t count) {
 ssize_t write(int descriptor, const void* bytes, size_t count) {
   static const auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
   if (FailsOrShortens(kWrite, __builtin_return_address(0), descriptor, count)) return -1;
+  if (count > 0) BeforeWriting(descriptor);
   if (count > 0 && OnFullDisk(descriptor)) {
     errno = ENOSPC;
     return -1;

@@ -24,10 +24,7 @@ namespace {
 using e2e::Record;
 
 replacement::Program MakeToAFile() {
-  replacement::Program program;
-  program.target = "message";
-  program.newBytes = Record("one") + Record("two");
-  program.prepare = [](const std::filesystem::path& folder) { e2e::WriteFile(folder / "lines.txt", "one\ntwo\n"); };
+  replacement::Program program = replacement::ToolOutput();
   program.run = [](const std::filesystem::path& folder, bool asRoot) {
     ToolSetup setup;
     setup.unprivileged = !asRoot;

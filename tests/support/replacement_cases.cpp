@@ -31,6 +31,9 @@ const std::vector<Case> kCases = {
     {.name = "PrivateFile", .standing = Standing::File, .mode = 0600},
     {.name = "GroupWritableFile", .standing = Standing::File, .mode = 0664},
     {.name = "FileWithAttributes", .standing = Standing::File, .mode = 0640, .attributes = true},
+    // Windows's attributes: a hidden file stays hidden (elsewhere its mark is
+    // an extended attribute like any other).
+    {.name = "HiddenFile", .standing = Standing::File, .hidden = true, .onWindows = true},
     // Root gives the new file to the earlier one's owner.
     {.name = "AnothersFileRunByRoot", .standing = Standing::File, .mode = 0640, .owner = Owner::Other,
      .runByRoot = true},
@@ -62,6 +65,9 @@ namespace {
 const std::string kEarlierBytes = "the earlier file\r\n";
 const char* const kPlainAttribute = "user.hello";
 const char* const kAccessList = "system.posix_acl_access";
+// Where wine keeps a file's hidden and system attributes: "0x" and their bits in hexadecimal.
+const char* const kDosAttributes = "user.DOSATTRIB";
+const std::string kHiddenMark = "0x2";
 
 bool SuiteIsRoot() { return geteuid() == 0; }
 uid_t RunnerUser() { return SuiteIsRoot() ? kRunnerWhenRoot : getuid(); }
@@ -86,7 +92,7 @@ std::string AccessListGrantingTheOtherUser() {
 
 std::map<std::string, std::string> Attributes(const fs::path& path) {
   std::map<std::string, std::string> values;
-  for (const char* name : {kPlainAttribute, kAccessList}) {
+  for (const char* name : {kPlainAttribute, kAccessList, kDosAttributes}) {
     char value[1024];
     const ssize_t length = lgetxattr(path.c_str(), name, value, sizeof value);
     if (length >= 0) values[name] = std::string(value, static_cast<size_t>(length));
@@ -112,7 +118,9 @@ void Own(const fs::path& path, uid_t user, gid_t group) {
   }
 }
 
-std::set<std::string> LeftoverNames(const fs::path& folder, const std::string& prefix) {
+}  // namespace
+
+std::set<std::string> NamesBeginning(const fs::path& folder, const std::string& prefix) {
   std::set<std::string> names;
   for (const std::string& name : e2e::DirectoryNames(folder)) {
     if (name.rfind(prefix, 0) == 0) names.insert(name);
@@ -120,7 +128,22 @@ std::set<std::string> LeftoverNames(const fs::path& folder, const std::string& p
   return names;
 }
 
-}  // namespace
+Program HelloNote() {
+  const std::string message = e2e::Records(4);
+  Program program;
+  program.target = "hello.bb";
+  program.newBytes = e2e::NoteAt(message, kHelloMoment);
+  program.prepare = [message](const fs::path& folder) { e2e::WriteFile(folder / "message", message); };
+  return program;
+}
+
+Program ToolOutput() {
+  Program program;
+  program.target = "message";
+  program.newBytes = e2e::Record("one") + e2e::Record("two");
+  program.prepare = [](const fs::path& folder) { e2e::WriteFile(folder / "lines.txt", "one\ntwo\n"); };
+  return program;
+}
 
 std::string Unavailable(const Case& example) {
   const bool needsRoot = example.owner == Owner::Other || example.runByRoot ||
@@ -165,6 +188,9 @@ void RunCase(const Case& example, const Program& program, const fs::path& folder
       GTEST_SKIP() << "the file system here keeps no extended attributes or access lists: " << strerror(errno);
     }
   }
+  if (example.hidden && setxattr(target.c_str(), kDosAttributes, kHiddenMark.data(), kHiddenMark.size(), 0) != 0) {
+    GTEST_SKIP() << "the file system here keeps no extended attributes: " << strerror(errno);
+  }
   std::mt19937 numbers(20261231);
   for (int index = 0; index < example.leftovers; ++index) {
     char digits[9];
@@ -193,7 +219,7 @@ void RunCase(const Case& example, const Program& program, const fs::path& folder
   }
   const std::optional<Status> before = StatusOf(target);
   const std::map<std::string, std::string> attributesBefore = Attributes(target);
-  const std::set<std::string> leftoversBefore = LeftoverNames(folder, program.TemporaryPrefix());
+  const std::set<std::string> leftoversBefore = NamesBeginning(folder, program.TemporaryPrefix());
 
   const int exitCode = program.run(folder, example.runByRoot);
   chmod(folder.c_str(), 0700);  // the folder's removal needs it again
@@ -207,10 +233,12 @@ void RunCase(const Case& example, const Program& program, const fs::path& folder
       EXPECT_EQ(e2e::ReadFile(target), program.newBytes);
       if (before.has_value()) {
         EXPECT_NE(after->inode, before->inode) << "written in place, not replaced";
+        EXPECT_EQ(Attributes(target), attributesBefore);
+      }
+      if (before.has_value() && program.keepsModeAndOwner) {
         EXPECT_EQ(after->mode, before->mode);
         EXPECT_EQ(after->owner, before->owner);
         EXPECT_EQ(after->group, before->group);
-        EXPECT_EQ(Attributes(target), attributesBefore);
       } else {
         const mode_t mask = umask(0);
         umask(mask);
@@ -250,7 +278,7 @@ void RunCase(const Case& example, const Program& program, const fs::path& folder
   if (reader >= 0) close(reader);
   // No temporary file stays; leftovers of killed runs stay as they were, or,
   // where the program clears them, are gone.
-  const std::set<std::string> leftoversAfter = LeftoverNames(folder, program.TemporaryPrefix());
+  const std::set<std::string> leftoversAfter = NamesBeginning(folder, program.TemporaryPrefix());
   EXPECT_EQ(leftoversAfter, program.clearsLeftovers ? std::set<std::string>{} : leftoversBefore);
 }
 

@@ -14,8 +14,11 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "tests/e2e/note_cases.h"
 
 namespace replacement {
 
@@ -37,9 +40,10 @@ struct Case {
   mode_t mode = 0644;  // of the earlier file
   Owner owner = Owner::Runner;
   Folder folder = Folder::Own;
-  bool attributes = false;  // extended attributes on the earlier file (one of them its access control list)
-  bool runByRoot = false;   // root runs the program
-  int leftovers = 0;        // temporary files of killed runs planted beside the name first
+  bool attributes = false;    // extended attributes on the earlier file (one of them its access control list)
+  bool hidden = false;        // the earlier file marked hidden, as Windows keeps it (wine: user.DOSATTRIB)
+  bool runByRoot = false;     // root runs the program
+  int leftovers = 0;          // temporary files of killed runs planted beside the name first
   Expect expect = Expect::Replaced;
   bool onWindows = false;  // the case means the same under wine
 };
@@ -58,13 +62,28 @@ struct Program {
   std::function<void(const std::filesystem::path& folder)> prepare;
   std::function<int(const std::filesystem::path& folder, bool asRoot)> run;
   bool clearsLeftovers = false;  // a run removes the old temporary files of killed runs (Windows)
+  // A file replaced keeps the earlier one's mode, owner and group (POSIX); on
+  // Windows it keeps the attributes alone, and has the mode and owner of a file
+  // that the run makes.
+  bool keepsModeAndOwner = true;
   // What the leftovers of killed runs are named: the name's temporary prefix.
   std::string TemporaryPrefix() const { return "." + target + "."; }
 };
 
+// What the programs are given and write in the cases, the same for every
+// build: each suite adds how its build runs (`run`) and what is left to it.
+// hello writes its note on a message file of four records at kHelloMoment;
+// hello-message writes `message` of two records, `make -o message lines.txt`.
+inline constexpr e2e::Moment kHelloMoment{16, 45, 0, 0};
+Program HelloNote();
+Program ToolOutput();
+
 // Why the case cannot run here (another owner or root needed, a file system
 // without extended attributes...), or "" when it can.
 std::string Unavailable(const Case& example);
+
+// The names in `folder` that begin with `prefix` (a program's temporary files).
+std::set<std::string> NamesBeginning(const std::filesystem::path& folder, const std::string& prefix);
 
 // Sets the case up in `folder` for `program`, runs it and checks what it left.
 void RunCase(const Case& example, const Program& program, const std::filesystem::path& folder);

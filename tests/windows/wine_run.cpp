@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pty.h>
 #include <stdlib.h>
 #include <string.h>
@@ -102,12 +103,13 @@ void RemoveLeftClockFiles() {
 
 // Starts `command` in `directory` as `user` (when the suite runs as root). Its
 // standard input is a pipe that holds `input` (small enough for the pipe to
-// take whole), or /dev/null when there is none; standard output and error are
-// pipes, with the console's pseudo-terminal in place of one of them, or all go
-// to /dev/null.
+// take whole), or /dev/null when there is none; with `heldInput` it is a pipe
+// whose writing end stays open and is handed back there. Standard output and
+// error are pipes, with the console's pseudo-terminal in place of one of them,
+// or all go to /dev/null.
 e2e::Running Start(const fs::path& directory, const std::vector<std::string>& command,
                    const std::vector<std::string>& environment, uid_t user, Console console, Output output,
-                   const std::string& input = "") {
+                   const std::string& input = "", int* heldInput = nullptr) {
   std::vector<std::string> argumentsText = command;
   std::vector<char*> arguments;
   for (std::string& argument : argumentsText) arguments.push_back(argument.data());
@@ -125,7 +127,8 @@ e2e::Running Start(const fs::path& directory, const std::vector<std::string>& co
   int master = -1;
   int slave = -1;
   if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) Fail("pipe2");
-  if (!input.empty() && pipe2(inPipe, O_CLOEXEC) != 0) Fail("pipe2");
+  const bool inputPipe = !input.empty() || heldInput != nullptr;
+  if (inputPipe && pipe2(inPipe, O_CLOEXEC) != 0) Fail("pipe2");
   if (console != Console::None && openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) Fail("openpty");
 
   e2e::Running running;
@@ -134,7 +137,7 @@ e2e::Running Start(const fs::path& directory, const std::vector<std::string>& co
   if (running.pid == 0) {
     setsid();
     const int nothing = open("/dev/null", O_RDWR);
-    if (nothing < 0 || dup2(input.empty() ? nothing : inPipe[0], STDIN_FILENO) < 0) _exit(126);
+    if (nothing < 0 || dup2(inputPipe ? inPipe[0] : nothing, STDIN_FILENO) < 0) _exit(126);
     int outTarget = outPipe[1];
     int errTarget = errPipe[1];
     if (output == Output::Discarded) outTarget = errTarget = nothing;
@@ -154,10 +157,14 @@ e2e::Running Start(const fs::path& directory, const std::vector<std::string>& co
   close(outPipe[1]);
   close(errPipe[1]);
   if (slave >= 0) close(slave);
-  if (!input.empty()) {
+  if (inputPipe) {
     close(inPipe[0]);
     const bool written = write(inPipe[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
-    close(inPipe[1]);
+    if (heldInput != nullptr) {
+      *heldInput = inPipe[1];
+    } else {
+      close(inPipe[1]);
+    }
     if (!written) Fail("write to standard input");
   }
   running.out = outPipe[0];
@@ -209,6 +216,36 @@ fs::path CopyProgram(const fs::path& original, const fs::path& folder) {
   return copy;
 }
 
+const fs::path& ProgramFile(const Programs& programs, Windows program) {
+  switch (program) {
+    case Windows::BreakProbe:
+      return programs.breakProbe;
+    case Windows::Tool:
+      return programs.messageTool;
+    case Windows::FileHolder:
+      return programs.fileHolder;
+    case Windows::Hello:
+      break;
+  }
+  return programs.helloExe;
+}
+
+StartedWindows StartProgram(const fs::path& directory, const WindowsRun& run, bool holdInput) {
+  Suite& suite = Current();
+  const WineUser& user = run.unprivileged ? suite.unprivileged : suite.self;
+  GiveTo(directory, user.id);
+  std::vector<std::string> environment = WineEnvironment(user);
+  environment.insert(environment.end(), run.settings.begin(), run.settings.end());
+  std::vector<std::string> command = {"faketime", "-f", run.clock, "wine",
+                                      run.command.empty() ? ProgramFile(suite.copies, run.program).string()
+                                                          : run.command};
+  command.insert(command.end(), run.arguments.begin(), run.arguments.end());
+  StartedWindows started;
+  started.running = Start(directory, command, environment, user.id, run.console, Output::Captured,
+                          holdInput ? "" : run.input, holdInput ? &started.input : nullptr);
+  return started;
+}
+
 }  // namespace
 
 WineSuite::WineSuite(Programs programs) {
@@ -238,6 +275,7 @@ void WineSuite::Prepare() {
   suite.copies.helloExe = CopyProgram(suite.originals.helloExe, programs);
   suite.copies.breakProbe = CopyProgram(suite.originals.breakProbe, programs);
   suite.copies.messageTool = CopyProgram(suite.originals.messageTool, programs);
+  suite.copies.fileHolder = CopyProgram(suite.originals.fileHolder, programs);
   suite.copies.linuxHello = CopyProgram(suite.originals.linuxHello, programs);
   suite.copies.faultLibrary = CopyProgram(suite.originals.faultLibrary, programs);
   fs::create_directory(suite.work / "cases");
@@ -279,18 +317,36 @@ fs::path WineSuite::NewDirectory(bool unprivileged) {
 }
 
 e2e::RunResult WineSuite::RunWindows(const fs::path& directory, const WindowsRun& run) {
-  Suite& suite = Current();
-  const WineUser& user = run.unprivileged ? suite.unprivileged : suite.self;
-  GiveTo(directory, user.id);
-  std::vector<std::string> environment = WineEnvironment(user);
-  environment.insert(environment.end(), run.settings.begin(), run.settings.end());
-  const fs::path& program =
-      run.probe ? suite.copies.breakProbe : run.tool ? suite.copies.messageTool : suite.copies.helloExe;
-  std::vector<std::string> command = {"faketime", "-f", run.clock, "wine",
-                                      run.command.empty() ? program.string() : run.command};
-  command.insert(command.end(), run.arguments.begin(), run.arguments.end());
-  e2e::Running running = Start(directory, command, environment, user.id, run.console, Output::Captured, run.input);
-  return e2e::FinishHello(running, kRunSeconds);
+  StartedWindows started = StartProgram(directory, run, false);
+  return e2e::FinishHello(started.running, kRunSeconds);
+}
+
+StartedWindows WineSuite::StartWindows(const fs::path& directory, const WindowsRun& run) {
+  return StartProgram(directory, run, true);
+}
+
+e2e::RunResult WineSuite::FinishWindows(StartedWindows& started) {
+  if (started.input >= 0) close(started.input);
+  started.input = -1;
+  return e2e::FinishHello(started.running, kRunSeconds);
+}
+
+bool WineSuite::AwaitOutput(StartedWindows& started, const std::string& text, double seconds) {
+  const double deadline = e2e::MonotonicSeconds() + seconds;
+  std::string seen;
+  while (seen.find(text) == std::string::npos) {
+    const double left = deadline - e2e::MonotonicSeconds();
+    if (started.running.out < 0 || left <= 0) return false;
+    pollfd watched{started.running.out, POLLIN, 0};
+    const int ready = poll(&watched, 1, static_cast<int>(left * 1000) + 1);
+    if (ready < 0 && errno != EINTR) Fail("poll");
+    if (ready <= 0) continue;
+    char buffer[256];
+    const ssize_t got = read(started.running.out, buffer, sizeof buffer);
+    if (got == 0 || (got < 0 && errno != EINTR)) return false;  // ended without saying it
+    if (got > 0) seen.append(buffer, static_cast<size_t>(got));
+  }
+  return true;
 }
 
 e2e::RunResult WineSuite::RunLinux(const fs::path& directory, const std::string& clock,

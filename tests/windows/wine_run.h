@@ -34,12 +34,19 @@ enum class Console {
   OnStandardError,   // a pseudo-terminal as standard error
 };
 
+// The Windows programs of the suite.
+enum class Windows {
+  Hello,       // hello.exe
+  BreakProbe,  // break_probe.exe
+  Tool,        // hello-message.exe
+  FileHolder,  // file_holder.exe NAME SHARING: another program holding a file open
+};
+
 struct WindowsRun {
   std::string clock;                  // "2026-12-22 HH:MM:SS.ffffff", local time (TZ=UTC)
   Console console = Console::None;
   bool unprivileged = false;          // as the unprivileged user when the suite runs as root
-  bool probe = false;                 // break_probe.exe instead of hello.exe
-  bool tool = false;                  // hello-message.exe instead of hello.exe
+  Windows program = Windows::Hello;
   std::string command;                // a program of wine's own (cmd) instead, when not empty
   std::string input;                  // standard input (a pipe), when not empty; else /dev/null
   std::vector<std::string> settings;  // NAME=value
@@ -50,8 +57,16 @@ struct Programs {
   fs::path helloExe;    // hello.exe
   fs::path breakProbe;  // break_probe.exe
   fs::path messageTool;  // hello-message.exe
+  fs::path fileHolder;  // file_holder.exe
   fs::path linuxHello;  // the Linux build of hello
   fs::path faultLibrary;  // the fault library of that build, which wine's own calls reach too
+};
+
+// A Windows program left running, its standard input a pipe that the test
+// holds open (for file_holder.exe, the cue to let go is its end).
+struct StartedWindows {
+  e2e::Running running;
+  int input = -1;
 };
 
 class WineSuite : public ::testing::Environment {
@@ -63,6 +78,14 @@ class WineSuite : public ::testing::Environment {
   // A fresh, empty directory for one run, handed to the user that runs it.
   static fs::path NewDirectory(bool unprivileged);
   static e2e::RunResult RunWindows(const fs::path& directory, const WindowsRun& run);
+  // The same in steps: started (`run.input` is not given to it), then, once
+  // its standard input is closed, waited for as long as a run may take.
+  static StartedWindows StartWindows(const fs::path& directory, const WindowsRun& run);
+  static e2e::RunResult FinishWindows(StartedWindows& started);
+  // Reads the started program's standard output until `text` has come (true),
+  // or it has ended or `seconds` have passed (false); what it read is gone
+  // from the output that FinishWindows gives.
+  static bool AwaitOutput(StartedWindows& started, const std::string& text, double seconds);
   static e2e::RunResult RunLinux(const fs::path& directory, const std::string& clock,
                                  const std::vector<std::string>& settings = {});
   static const Programs& Originals();

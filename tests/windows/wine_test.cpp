@@ -2,7 +2,7 @@
 // for the same message file and the same frozen time, the failures with their
 // message on the console only, the break keys, and what the program imports.
 //
-// Usage: hello_wine_tests [gtest options] HELLO.EXE BREAK_PROBE.EXE LINUX-HELLO HELLO-MESSAGE.EXE
+// Usage: hello_wine_tests [gtest options] HELLO.EXE BREAK_PROBE.EXE LINUX-HELLO HELLO-MESSAGE.EXE FILE_HOLDER.EXE
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -345,7 +345,7 @@ TEST(WindowsBreak, AbsorbedWhileTheKeyboardVectorIsHeld) {
   WindowsRun run;
   run.clock = "2026-12-22 10:00:30";
   run.console = Console::OnStandardOutput;
-  run.probe = true;
+  run.program = wine::Windows::BreakProbe;
   const RunResult result = WineSuite::RunWindows(directory, run);
   EXPECT_EQ(result.err, "absorbed\n");
   EXPECT_NE(result.exitCode, 3) << "Ctrl+C after the vectors went back did not end the process";
@@ -433,8 +433,9 @@ TEST(WindowsImage, LoadsAtAnyAddress) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (argc != 5) {
-    fprintf(stderr, "usage: %s [gtest options] HELLO.EXE BREAK_PROBE.EXE LINUX-HELLO HELLO-MESSAGE.EXE\n", argv[0]);
+  if (argc != 6) {
+    fprintf(stderr, "usage: %s [gtest options] HELLO.EXE BREAK_PROBE.EXE LINUX-HELLO HELLO-MESSAGE.EXE FILE_HOLDER.EXE\n",
+            argv[0]);
     return 2;
   }
   wine::Programs programs;
@@ -442,9 +443,10 @@ int main(int argc, char** argv) {
   programs.breakProbe = fs::absolute(argv[2]);
   programs.linuxHello = fs::absolute(argv[3]);
   programs.messageTool = fs::absolute(argv[4]);
+  programs.fileHolder = fs::absolute(argv[5]);
   programs.faultLibrary = HELLO_FAULT_LIBRARY;
-  for (const fs::path& path :
-       {programs.helloExe, programs.breakProbe, programs.linuxHello, programs.messageTool, programs.faultLibrary}) {
+  for (const fs::path& path : {programs.helloExe, programs.breakProbe, programs.linuxHello, programs.messageTool,
+                               programs.fileHolder, programs.faultLibrary}) {
     if (!fs::is_regular_file(path)) {
       fprintf(stderr, "%s not found\n", path.c_str());
       return 2;

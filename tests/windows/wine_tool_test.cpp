@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ constexpr char kClock[] = "2026-12-22 10:00:30";
 RunResult RunTool(const fs::path& directory, const std::vector<std::string>& arguments, const std::string& input = "",
                   const std::string& clock = kClock) {
   WindowsRun run;
-  run.tool = true;
+  run.program = wine::Windows::Tool;
   run.clock = clock;
   run.arguments = arguments;
   run.input = input;
@@ -154,6 +155,38 @@ INSTANTIATE_TEST_SUITE_P(Times, WindowsPick,
 // Without a time, pick takes Windows's local time now, as hello.exe does.
 TEST(WindowsPickNow, ShowsTheNoteOfHelloExeAtTheSameClock) {
   ExpectPickShowsTheNote("", "2026-12-22 16:45:12.340000", "16:45:12.34");
+}
+
+// 30 adds of one record each, started at once on one file, on a slow disk (the
+// fault library, preloaded into wine, waits before each write to the file, so
+// that the adds meet): every record stays, once and whole, as the lock of each
+// append keeps the others out until it has written.
+TEST(WindowsToolAtOnce, AddsKeepEveryRecord) {
+  constexpr int kAdds = 30;
+  const fs::path directory = WineSuite::NewDirectory(false);
+  e2e::WriteFile(directory / "message", Record("first"));
+  std::vector<wine::StartedWindows> adds;
+  for (int index = 0; index < kAdds; ++index) {
+    WindowsRun run;
+    run.program = wine::Windows::Tool;
+    run.clock = kClock;
+    run.arguments = {"add", "message", "add " + std::to_string(index)};
+    run.settings = {"LD_PRELOAD=" + WineSuite::Copies().faultLibrary.string(), "PAUSE_WRITE_TO=message",
+                    "PAUSE_MILLISECONDS=40"};
+    adds.push_back(WineSuite::StartWindows(directory, run));
+  }
+  std::vector<std::string> failures;
+  for (wine::StartedWindows& add : adds) {
+    const RunResult result = WineSuite::FinishWindows(add);
+    if (result.exitCode != 0) failures.push_back(std::to_string(result.exitCode) + " " + result.err);
+  }
+  EXPECT_EQ(failures, std::vector<std::string>{});
+  const std::string contents = e2e::ReadFile(directory / "message");
+  ASSERT_EQ(contents.size(), (kAdds + 1) * 80u);
+  EXPECT_EQ(contents.substr(0, 80), Record("first"));
+  std::multiset<std::string> records;
+  for (size_t at = 80; at < contents.size(); at += 80) records.insert(contents.substr(at, 80));
+  for (int index = 0; index < kAdds; ++index) EXPECT_EQ(records.count(Record("add " + std::to_string(index))), 1u) << index;
 }
 
 }  // namespace
