@@ -8,6 +8,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -79,14 +80,19 @@ bool WriteAll(int descriptor, const char* bytes, size_t count) {
 }
 
 // The earlier file, opened again for writing unless LookAt's descriptor is
-// still open: a descriptor, or minus the errno.
+// still open, and locked whole: a descriptor, or minus the errno. Runs that
+// rewrite one file in place at the same time take turns (each waits for the
+// lock that the one before holds until its close), so that the last leaves
+// its whole file, never the end of a longer one after a shorter; hello-message's
+// add takes the same lock. A file system without locks is written all the same.
 int EarlierForWriting(Found& earlier, const char* target) {
-  if (earlier.open != kNoHandle) {
-    const int descriptor = static_cast<int>(earlier.open);
-    earlier.open = kNoHandle;
-    return descriptor;
+  int descriptor = static_cast<int>(earlier.open);
+  earlier.open = kNoHandle;
+  if (descriptor < 0) descriptor = OpenWithoutInheriting(target, O_RDWR | O_NOFOLLOW | O_NOCTTY, 0);
+  if (descriptor < 0) return descriptor;
+  while (System().flock(descriptor, LOCK_EX) != 0 && errno == EINTR) {
   }
-  return OpenWithoutInheriting(target, O_RDWR | O_NOFOLLOW | O_NOCTTY, 0);
+  return descriptor;
 }
 
 }  // namespace

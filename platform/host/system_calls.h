@@ -63,6 +63,7 @@ struct SystemCalls {
   int (*fchown)(int descriptor, uid_t owner, gid_t group);
   int (*fchmod)(int descriptor, mode_t mode);
   int (*ftruncate)(int descriptor, off_t length);
+  int (*flock)(int descriptor, int operation);
   int (*fsync)(int descriptor);
   int (*ioctl)(int descriptor, unsigned long request, int* argument);
   int (*rename)(const char* from, const char* to);

@@ -21,6 +21,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -95,6 +96,7 @@ int Fstat(int descriptor, struct stat* status) { return fstat(descriptor, status
 int Fchown(int descriptor, uid_t owner, gid_t group) { return fchown(descriptor, owner, group); }
 int Fchmod(int descriptor, mode_t mode) { return fchmod(descriptor, mode); }
 int Ftruncate(int descriptor, off_t length) { return ftruncate(descriptor, length); }
+int LockFile(int descriptor, int operation) { return flock(descriptor, operation); }
 int Ioctl(int descriptor, unsigned long request, int* argument) { return ioctl(descriptor, request, argument); }
 int Unlink(const char* name) { return unlink(name); }
 ssize_t ListAttributes(int descriptor, char* names, size_t bytes) { return flistxattr(descriptor, names, bytes); }
@@ -125,6 +127,7 @@ using namespace platform;
     .fchown = Fchown,
     .fchmod = Fchmod,
     .ftruncate = Ftruncate,
+    .flock = LockFile,
     .fsync = fsync,
     .ioctl = Ioctl,
     .rename = rename,

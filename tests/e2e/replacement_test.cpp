@@ -4,6 +4,8 @@
 // every moment of a run is the fault suite's crash sweep.)
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -60,6 +62,45 @@ TEST(NoteAndSignals, SignalsTheParentHeldStayHeld) {
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(ReadFile(directory / "hello.bb"), NoteAt(kMessage, kMoment));
+}
+
+// Two runs that rewrite one note in place at the same time (a folder that may
+// not be written) take turns. The first is slowed at its writes to the note,
+// so it has emptied the note and holds it while the second, started then,
+// comes to its rewrite: the second waits for the first to end and leaves its
+// whole note, of the morning; without turns it would write first, and the
+// first's shorter note of the day would stand over the start of it.
+TEST(NoteInPlace, RewritesTakeTurns) {
+  TempDirectory directory;
+  const std::string message = Records(4);
+  const Moment slow{12, 0, 0, 0};
+  const Moment quick{5, 0, 0, 0};
+  WriteFile(directory / "message", message);
+  WriteFile(directory / "hello.bb", "an old note\r\n");
+  if (geteuid() == 0) {
+    for (const char* name : {".", "message", "hello.bb"}) {
+      ASSERT_EQ(chown((directory / name).c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+    }
+  }
+  ASSERT_EQ(chmod(directory.path().c_str(), 0555), 0);
+  Running slowRun =
+      StartHello(directory.path(), RunOptions()
+                                       .At(slow.Clock())
+                                       .As(Runner::UnprivilegedAsOwnersAre)
+                                       .With("LD_PRELOAD=" HELLO_FAULT_LIBRARY)
+                                       .With("PAUSE_WRITE_TO=hello.bb")
+                                       .With("PAUSE_MILLISECONDS=400"));
+  const double deadline = MonotonicSeconds() + 10;
+  while (std::filesystem::file_size(directory / "hello.bb") != 0 && MonotonicSeconds() < deadline) {
+    const timespec pause{0, 2'000'000};
+    nanosleep(&pause, nullptr);
+  }
+  EXPECT_EQ(std::filesystem::file_size(directory / "hello.bb"), 0u) << "the first run did not come to its rewrite";
+  Running quickRun = StartHello(directory.path(), RunOptions().At(quick.Clock()).As(Runner::UnprivilegedAsOwnersAre));
+  EXPECT_EQ(FinishHello(slowRun).exitCode, 0);
+  EXPECT_EQ(FinishHello(quickRun).exitCode, 0);
+  chmod(directory.path().c_str(), 0700);
+  EXPECT_EQ(ReadFile(directory / "hello.bb"), NoteAt(message, quick));
 }
 
 // Where the addresses are the same in every run (no address randomisation),

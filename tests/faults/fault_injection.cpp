@@ -79,12 +79,13 @@ enum Function : uint8_t {
   kOpen, kRead, kWrite, kLseek, kClose, kOpendir, kReaddir, kClosedir, kReadlink, kAccess,
   kClockGettime, kLocaltimeR, kSigaction, kRename, kSigprocmask, kFstat, kFchown, kFchmod,
   kFtruncate, kFsync, kIoctl, kUnlink, kFlistxattr, kFgetxattr, kFsetxattr, kGetrandom, kGetpid,
-  kFunctionCount,
+  kFlock, kFunctionCount,
 };
 constexpr const char* kNames[kFunctionCount] = {
     "open", "read", "write", "lseek", "close", "opendir", "readdir", "closedir", "readlink", "access",
     "clock_gettime", "localtime_r", "sigaction", "rename", "sigprocmask", "fstat", "fchown", "fchmod",
     "ftruncate", "fsync", "ioctl", "unlink", "flistxattr", "fgetxattr", "fsetxattr", "getrandom", "getpid",
+    "flock",
 };
 
 struct CodeRange {
@@ -437,6 +438,7 @@ void SwapTableEntries() {
       .fchown = Failing<kFchown, &SystemCalls::fchown, int, int, uid_t, gid_t>,
       .fchmod = Failing<kFchmod, &SystemCalls::fchmod, int, int, mode_t>,
       .ftruncate = Failing<kFtruncate, &SystemCalls::ftruncate, int, int, off_t>,
+      .flock = Failing<kFlock, &SystemCalls::flock, int, int, int>,
       .fsync = Failing<kFsync, &SystemCalls::fsync, int, int>,
       .ioctl = Failing<kIoctl, &SystemCalls::ioctl, int, int, unsigned long, int*>,
       .rename = Failing<kRename, &SystemCalls::rename, int, const char*, const char*>,

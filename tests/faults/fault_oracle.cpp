@@ -45,7 +45,7 @@ const std::map<int, HostAnswer> kHostAnswers = {
 
 // ENOENT from open is how a missing file shows, and the folders of the sweep
 // have those for real. The table's other entries (fchown, fchmod, ftruncate,
-// ioctl, unlink, fgetxattr, fsetxattr, getpid) serve a file of another owner,
+// flock, ioctl, unlink, fgetxattr, fsetxattr, getpid) serve a file of another owner,
 // one with attributes, a device or an earlier failure, which a run with one
 // fault in these folders never meets: the replacement cases
 // (tests/support/replacement_cases.h) make those ways.

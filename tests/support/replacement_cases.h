@@ -40,10 +40,10 @@ struct Case {
   mode_t mode = 0644;  // of the earlier file
   Owner owner = Owner::Runner;
   Folder folder = Folder::Own;
-  bool attributes = false;    // extended attributes on the earlier file (one of them its access control list)
-  bool hidden = false;        // the earlier file marked hidden, as Windows keeps it (wine: user.DOSATTRIB)
-  bool runByRoot = false;     // root runs the program
-  int leftovers = 0;          // temporary files of killed runs planted beside the name first
+  bool attributes = false;  // extended attributes on the earlier file (one of them its access control list)
+  bool hidden = false;      // the earlier file marked hidden, as Windows keeps it (wine: user.DOSATTRIB)
+  bool runByRoot = false;   // root runs the program
+  int leftovers = 0;        // temporary files of killed runs planted beside the name first
   Expect expect = Expect::Replaced;
   bool onWindows = false;  // the case means the same under wine
 };
