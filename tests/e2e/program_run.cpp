@@ -48,6 +48,8 @@ bool RunningAsRoot() { return geteuid() == 0; }
   throw std::runtime_error(what + ": " + std::string(strerror(errno)));
 }
 
+}  // namespace
+
 // Every entry below `directory` and the directory itself, to the unprivileged
 // user; symbolic links themselves, never what they point to. An entry that a
 // run beside this one removes meanwhile (its temporary note) needs nothing.
@@ -81,6 +83,8 @@ int MemoryImage(const std::string& path) {
   close(copy);
   return readOnly;
 }
+
+namespace {
 
 // The program's image and the clock library's, each made once per process.
 int ProgramImage() {

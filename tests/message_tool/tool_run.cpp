@@ -1,6 +1,7 @@
 #include "tests/message_tool/tool_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +14,25 @@
 namespace message_tool_test {
 namespace fs = std::filesystem;
 
+namespace {
+
+// The tool as a file the unprivileged user may run, made once per process.
+int ToolImage() {
+  static const int image = e2e::MemoryImage(HELLO_MESSAGE_PROGRAM);
+  return image;
+}
+
+// Standard input or output as `setup` asks: the captured file, none, or /dev/full.
+bool SetUpStream(Stream stream, int descriptor, const fs::path& captured, int flags) {
+  if (stream == Stream::Closed) return close(descriptor) == 0;
+  const int file = open(stream == Stream::Full ? "/dev/full" : captured.c_str(), flags, 0600);
+  return file >= 0 && dup2(file, descriptor) >= 0;
+}
+
+}  // namespace
+
 StartedTool StartTool(const fs::path& directory, const std::vector<std::string>& arguments, const std::string& input,
-                      const std::vector<std::string>& environment) {
+                      const std::vector<std::string>& environment, const ToolSetup& setup) {
   // Standard input and both outputs go through files, so no pipe can fill up.
   StartedTool run;
   run.streams = std::make_unique<e2e::TempDirectory>();
@@ -33,7 +51,11 @@ StartedTool StartTool(const fs::path& directory, const std::vector<std::string>&
       settings.push_back(setting);
     }
   }
-  e2e::ProgramCommand command = e2e::CommandFor(HELLO_MESSAGE_PROGRAM, preload);
+  const bool dropPrivileges = setup.unprivileged && geteuid() == 0;
+  if (dropPrivileges) e2e::HandOver(directory);
+  const int image = dropPrivileges ? ToolImage() : -1;
+  const std::string program = dropPrivileges ? "/proc/self/fd/" + std::to_string(image) : HELLO_MESSAGE_PROGRAM;
+  e2e::ProgramCommand command = e2e::CommandFor(program, preload);
   std::vector<std::string>& words = command.words;
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -48,12 +70,17 @@ StartedTool StartTool(const fs::path& directory, const std::vector<std::string>&
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork");
   if (child == 0) {
-    const int inFile = open(in.c_str(), O_RDONLY);
-    const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (inFile < 0 || outFile < 0 || errFile < 0) _exit(126);
-    if (dup2(inFile, 0) < 0 || dup2(outFile, 1) < 0 || dup2(errFile, 2) < 0) _exit(126);
+    if (errFile < 0 || dup2(errFile, 2) < 0) _exit(126);
+    if (!SetUpStream(setup.input, 0, in, O_RDONLY)) _exit(126);
+    if (!SetUpStream(setup.output, 1, out, O_WRONLY | O_CREAT | O_TRUNC)) _exit(126);
     if (chdir(directory.c_str()) != 0) _exit(126);
+    if (dropPrivileges) {
+      if (setgroups(0, nullptr) != 0 || setgid(e2e::kUnprivilegedId) != 0 || setuid(e2e::kUnprivilegedId) != 0) {
+        _exit(126);
+      }
+      if (fcntl(image, F_SETFD, 0) != 0) _exit(126);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -71,7 +98,8 @@ ToolResult FinishTool(StartedTool& run, double seconds) {
   run.pid = -1;
   ToolResult result;
   if (WIFEXITED(status) && !killed) result.exitCode = WEXITSTATUS(status);
-  result.out = e2e::ReadFile(*run.streams / "out");
+  const fs::path out = *run.streams / "out";
+  result.out = fs::exists(out) ? e2e::ReadFile(out) : "";
   result.err = e2e::ReadFile(*run.streams / "err");
   run.streams.reset();
   return result;

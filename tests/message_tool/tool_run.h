@@ -20,6 +20,17 @@ struct ToolResult {
   std::string err;
 };
 
+// How a run's standard streams and user are set up beyond the usual (input
+// from a file of the given bytes, outputs captured, the test's own user).
+enum class Stream { Captured, Closed, Full };  // Full: /dev/full, where every write fails
+struct ToolSetup {
+  Stream input = Stream::Captured;
+  Stream output = Stream::Captured;
+  // As the unprivileged user when the suite runs as root (the folder handed
+  // to it), so that file modes count.
+  bool unprivileged = false;
+};
+
 // A run of the tool that has started and has not yet been waited for. Runs
 // that overlap are started one after another from this one thread: a test
 // process that forks while another of its threads runs may start a child
@@ -36,15 +47,17 @@ struct StartedTool {
 
 // `environment` (NAME=value) is added to the test's own.
 StartedTool StartTool(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
-                      const std::string& input = "", const std::vector<std::string>& environment = {});
+                      const std::string& input = "", const std::vector<std::string>& environment = {},
+                      const ToolSetup& setup = {});
 
 // Waits for the run to end; one still running after `seconds` is killed, so a
 // tool that hangs fails its test instead of holding up the suite.
 ToolResult FinishTool(StartedTool& run, double seconds = 120.0);
 
 inline ToolResult RunTool(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
-                          const std::string& input = "", const std::vector<std::string>& environment = {}) {
-  StartedTool run = StartTool(directory, arguments, input, environment);
+                          const std::string& input = "", const std::vector<std::string>& environment = {},
+                          const ToolSetup& setup = {}) {
+  StartedTool run = StartTool(directory, arguments, input, environment, setup);
   return FinishTool(run);
 }
 
