@@ -1,5 +1,5 @@
 // TIME arguments and the tick clock's arithmetic, as the hosted backends count
-// ticks (platform/common/tick_count.h).
+// ticks and as DOS's clock shows them (platform/common/tick_count.h).
 #include "message_tool/clock_time.h"
 
 #include <stdio.h>
@@ -27,7 +27,7 @@ int ReadNumber(const std::string& text, size_t& at, size_t least, size_t most) {
 }  // namespace
 
 ClockTime ParseClockTime(const std::string& text) {
-  const ToolError bad("time '" + text + "': give HH:MM, HH:MM:SS or HH:MM:SS.hh (00:00 to 23:59:59.99)");
+  const UsageError bad("time '" + text + "': give HH:MM, HH:MM:SS or HH:MM:SS.hh (00:00 to 23:59:59.99)");
   ClockTime time;
   size_t at = 0;
   time.hours = ReadNumber(text, at, 1, 2);
@@ -55,15 +55,13 @@ uint32_t TicksAt(const ClockTime& time) {
 }
 
 ClockTime TimeOfTicks(uint32_t ticks) {
-  // The first hundredth at which the count has reached `ticks`.
-  const int64_t exact = int64_t{ticks} * platform::kTimerDivisor * 100;
-  int64_t hundredths = (exact + platform::kTimerHertz - 1) / platform::kTimerHertz;
+  uint32_t hundredths = platform::HundredthsAtTicks(ticks);
   ClockTime time;
   time.hundredths = static_cast<int>(hundredths % 100);
   hundredths /= 100;
   time.seconds = static_cast<int>(hundredths % 60);
   time.minutes = static_cast<int>(hundredths / 60 % 60);
-  time.hours = static_cast<int>(hundredths / 3600 % 24);
+  time.hours = static_cast<int>(hundredths / 3600);
   return time;
 }
 

@@ -26,7 +26,26 @@ constexpr char16_t kHighCharacters[128] = {
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+// Punctuation that text editors put in and the DOS display lacks.
+struct PlainRow {
+  char32_t character;
+  const char* plain;
+};
+constexpr PlainRow kPlainPunctuation[] = {
+    {0x2013, "-"},  {0x2014, "-"},  // en dash, em dash
+    {0x2018, "'"},  {0x2019, "'"},  // left and right single quotation marks
+    {0x201C, "\""}, {0x201D, "\""}, // left and right double quotation marks
+    {0x2026, "..."},                // horizontal ellipsis
+};
+
 }  // namespace
+
+const char* PlainPunctuation(char32_t character) {
+  for (const PlainRow& row : kPlainPunctuation) {
+    if (row.character == character) return row.plain;
+  }
+  return nullptr;
+}
 
 char32_t Cp437Character(uint8_t byte) {
   if (byte < 0x20) return kLowCharacters[byte];

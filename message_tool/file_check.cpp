@@ -2,6 +2,9 @@
 // characters of code page 437 from 80h to FFh; 01h to 1Fh and 7Fh are control
 // bytes, and 00h a zero byte. Each record with such bytes gets one line per kind,
 // naming the first one and how many there are.
+//
+// A byte-order mark is how Notepad begins a text it saves: EF BB BF for UTF-8
+// (which `make` drops), FF FE or FE FF for UTF-16.
 #include "message_tool/file_check.h"
 
 #include <stdint.h>
@@ -32,6 +35,9 @@ std::string Plural(size_t count, const std::string& what) {
   return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
 
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+const std::string kUtf16Marks[] = {"\xFF\xFE", "\xFE\xFF"};
+
 }  // namespace
 
 std::vector<std::string> RecordProblems(uint64_t number, const std::string& record) {
@@ -40,6 +46,12 @@ std::vector<std::string> RecordProblems(uint64_t number, const std::string& reco
   if (record.size() < kRecordBytes) {
     problems.push_back(name + " is short: " + std::to_string(record.size()) +
                        " of 80 bytes (the note gets zero bytes after them)");
+  }
+  if (number == 1 && record.rfind(kUtf8Mark, 0) == 0) {
+    problems.push_back(name + " begins with a UTF-8 byte-order mark (EFh BBh BFh), which the note shows as text");
+  }
+  if (record.size() == kRecordBytes && record.find_first_not_of(' ') == std::string::npos) {
+    problems.push_back(name + " is blank (the note gets an empty message)");
   }
   ByteFinding control;
   ByteFinding zero;
@@ -60,6 +72,7 @@ std::vector<std::string> RecordProblems(uint64_t number, const std::string& reco
 }
 
 void TextSigns::Add(const std::string& record) {
+  start_.append(record, 0, 2 - start_.size());
   for (const char byte : record) {
     if (byte == '\n') {
       ++lineFeeds_;
@@ -71,6 +84,9 @@ void TextSigns::Add(const std::string& record) {
 
 std::string TextSigns::LikelyCause(uint64_t lengthBytes) const {
   const std::string remedy = "make it with `hello-message make`";
+  for (const std::string& mark : kUtf16Marks) {
+    if (start_ == mark) return "the file is UTF-16 text: save the text as UTF-8 and " + remedy;
+  }
   if (lineFeeds_ == 1 && last_ == '\n' && lengthBytes % kRecordBytes == 1) {
     return "the file ends with a line end after its last record: take off its last byte";
   }

@@ -9,6 +9,15 @@
 
 namespace message_tool {
 
+std::string ShownName(const std::string& name) { return name == kStandardInputName ? "standard input" : name; }
+
+void ShowMessage(const std::string& text) {
+  try {
+    WriteText(TextStream::Error, "hello-message: " + text + "\n");
+  } catch (const ToolError&) {
+  }
+}
+
 void MessageFile::RequireLength(const std::string& command) const {
   if (!regular_) {
     throw ToolError(name_ + ": not a regular file (a pipe or a device): " + command +

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "channels/file_service.h"
+#include "message_tool/program_open.h"
 #include "message_tool/tool_error.h"
 
 namespace message_tool {
@@ -17,6 +19,9 @@ namespace message_tool {
 void FailWithSystemMessage(const std::string& name) { throw ToolError(name + ": " + strerror(errno)); }
 
 namespace {
+
+// The DOS access code of the program's record channel: reading and writing.
+constexpr uint8_t kRecordChannelAccess = 2;
 
 void ReadAll(int descriptor, const std::string& name, std::string& contents) {
   char buffer[65536];
@@ -60,21 +65,24 @@ std::string FolderOf(const std::string& name) {
 
 }  // namespace
 
-MessageFile::MessageFile(const std::string& name) : name_(name) {
-  const int file = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file < 0) FailWithSystemMessage(name);
+MessageFile::MessageFile(const std::string& name) : name_(ShownName(name)), owned_(name != kStandardInputName) {
+  const int file = owned_ ? open(name.c_str(), O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
+  if (file < 0) FailWithSystemMessage(name_);
   struct stat status {};
-  if (fstat(file, &status) != 0) CloseAndFail(file, name);
-  if (S_ISDIR(status.st_mode)) {
-    errno = EISDIR;
-    CloseAndFail(file, name);
+  const bool known = fstat(file, &status) == 0;
+  if (known && S_ISDIR(status.st_mode)) errno = EISDIR;
+  if (!known || S_ISDIR(status.st_mode)) {
+    if (owned_) CloseAndFail(file, name_);
+    FailWithSystemMessage(name_);
   }
   file_ = file;
   regular_ = S_ISREG(status.st_mode);
   length_ = regular_ ? static_cast<uint64_t>(status.st_size) : 0;
 }
 
-MessageFile::~MessageFile() { close(static_cast<int>(file_)); }
+MessageFile::~MessageFile() {
+  if (owned_) close(static_cast<int>(file_));
+}
 
 size_t MessageFile::ReadNext(char* into, size_t count) {
   for (;;) {
@@ -113,6 +121,19 @@ std::string ReadWholeFile(const std::string& name) {
 
 void WriteStandardOutput(const std::string& bytes) {
   if (!WriteAll(STDOUT_FILENO, bytes)) FailWithSystemMessage("standard output");
+}
+
+void WriteText(TextStream stream, const std::string& text) {
+  const bool output = stream == TextStream::Output;
+  if (!WriteAll(output ? STDOUT_FILENO : STDERR_FILENO, text)) {
+    FailWithSystemMessage(output ? "standard output" : "standard error");
+  }
+}
+
+uint16_t ProgramOpenError(const std::string& name) {
+  const FileOutcome opened = FileServiceCall(OpenRequest(name.c_str(), kRecordChannelAccess));
+  if (opened.errorNumber == 0) FileServiceCall(CloseRequest(static_cast<uint16_t>(opened.value)));
+  return opened.errorNumber;
 }
 
 void ReplaceFile(const std::string& name, const std::string& bytes) {

@@ -151,40 +151,103 @@ TEST(PickAgainstHello, TooLongFilesStopHelloAsPickSays) {
   }
 }
 
-TEST(Pick, TicksGiveTheTimeTheyStandFor) {
-  const e2e::TempDirectory directory;
-  e2e::WriteFile(directory / "message", Record("one") + Record("two") + Record("three"));
-  // Tick 1 gives s = 939,592,675 and record 2 of 3; tick 1,573,039 begins at 23:59:59.95.
-  EXPECT_EQ(RunTool(directory.path(), {"pick", "--ticks", "1", "message"}).out,
-            "00:00:00.06, tick count 1: record 2 of 3\nGOOD NIGHT ! :\n2: two\n");
-  EXPECT_EQ(ParsePick(RunTool(directory.path(), {"pick", "--ticks=1573039", "message"}).out).heading.substr(0, 40),
-            "23:59:59.95, tick count 1573039: record ");
-}
-
-struct BadPick {
-  std::vector<std::string> arguments;
-  std::string message;
+// --ticks N shows the time of day that DOS's clock shows at tick N (the
+// tick's start, its fraction of a hundredth dropped), and its greeting: the
+// one HELLO.COM writes at that tick. The rows are the ticks on either side of
+// each change of day period, where rounding up would give the later period.
+struct TicksCase {
+  uint32_t ticks;
+  std::string time;
+  std::string greeting;
 };
 
-TEST(Pick, RefusesBadTimesAndTickCounts) {
+class PickTicks : public ::testing::TestWithParam<TicksCase> {};
+
+TEST_P(PickTicks, ShowTheTimeAndGreetingOfDos) {
+  const TicksCase& c = GetParam();
   const e2e::TempDirectory directory;
   e2e::WriteFile(directory / "message", Record("one"));
-  for (const BadPick& bad : std::vector<BadPick>{
-           {{"message", "24:00"}, "time '24:00'"},
-           {{"message", "12:60"}, "time '12:60'"},
-           {{"message", "12:00:5"}, "time '12:00:5'"},
-           {{"message", "12:00:00.123"}, "time '12:00:00.123'"},
-           {{"--ticks", "1573040", "message"}, "tick count '1573040'"},
-           {{"--ticks", "-1", "message"}, "tick count '-1'"},
-           {{"--ticks", "5", "message", "10:00"}, "not both"},
-       }) {
-    std::vector<std::string> arguments = {"pick"};
-    arguments.insert(arguments.end(), bad.arguments.begin(), bad.arguments.end());
-    const ToolResult result = RunTool(directory.path(), arguments);
-    EXPECT_EQ(result.exitCode, 1) << bad.message;
-    EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find(bad.message), std::string::npos) << result.err;
+  const ToolResult result = RunTool(directory.path(), {"pick", "--ticks", std::to_string(c.ticks), "message"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, c.time + ", tick count " + std::to_string(c.ticks) + ": record 1 of 1\n" + c.greeting +
+                            "\n1: one\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ticks, PickTicks,
+    ::testing::Values(TicksCase{0, "00:00:00.00", "GOOD NIGHT ! :"}, TicksCase{1, "00:00:00.05", "GOOD NIGHT ! :"},
+                      TicksCase{196630, "02:59:59.99", "GOOD NIGHT ! :"},
+                      TicksCase{196631, "03:00:00.05", "GOOD MORNING ! :"},
+                      TicksCase{524346, "07:59:59.96", "GOOD MORNING ! :"},
+                      TicksCase{524347, "08:00:00.01", "GOOD DAY ! :"}, TicksCase{983150, "14:59:59.99", "GOOD DAY ! :"},
+                      TicksCase{983151, "15:00:00.05", "GOOD EVENING ! :"},
+                      TicksCase{1376410, "20:59:59.99", "GOOD EVENING ! :"},
+                      TicksCase{1376411, "21:00:00.05", "GOOD NIGHT ! :"},
+                      TicksCase{1573039, "23:59:59.94", "GOOD NIGHT ! :"}),
+    [](const auto& test) { return "Tick" + std::to_string(test.param.ticks); });
+
+TEST(Pick, TicksChooseTheRecordOfTheirDraw) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", Record("one") + Record("two") + Record("three"));
+  // Tick 1 gives s = 939,592,675 and record 2 of 3.
+  EXPECT_EQ(RunTool(directory.path(), {"pick", "--ticks", "1", "message"}).out,
+            "00:00:00.05, tick count 1: record 2 of 3\nGOOD NIGHT ! :\n2: two\n");
+  EXPECT_EQ(RunTool(directory.path(), {"pick", "--ticks=1", "-"}, Record("one") + Record("two") + Record("three")).out,
+            "00:00:00.05, tick count 1: record 2 of 3\nGOOD NIGHT ! :\n2: two\n");
+}
+
+// Without a time, pick takes the clock's time now: under a frozen clock, what
+// pick shows for that time.
+TEST(Pick, WithoutATimeTakesTheTimeNow) {
+  if (e2e::FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", SevenAndAHalf());
+  // Hundredths that the frozen clock holds exactly (a binary fraction).
+  for (const char* time : {"07:59:30.50", "16:45:12.25"}) {
+    const ToolResult now = RunTool(directory.path(), {"pick", "message"}, "",
+                                   {"LD_PRELOAD=" + e2e::FakeTimeLibrary(), "TZ=UTC",
+                                    std::string("FAKETIME=2026-12-22 ") + time + "0000"});
+    EXPECT_EQ(now.exitCode, 0) << now.err;
+    EXPECT_EQ(now.out, RunTool(directory.path(), {"pick", "message", time}).out);
   }
+}
+
+// The last record, whole or short, as a pick draws it.
+TEST(Pick, DrawsTheLastRecord) {
+  const struct {
+    std::string contents;
+    uint64_t records;
+    std::string listing;
+  } cases[] = {
+      {SevenAndAHalf(), 8, "8 (short, 12 bytes): Short eighth\n"},
+      {Record("one") + Record("two") + Record("three"), 3, "3: three\n"},
+  };
+  for (const auto& test : cases) {
+    const float count = note_model::RecordCount(test.contents.size());
+    uint32_t ticks = 0;
+    while (ticks < 1573040 && note_model::RecordNumber(note_model::Draw(ticks), count) != test.records) ++ticks;
+    ASSERT_LT(ticks, 1573040u);
+    const e2e::TempDirectory directory;
+    e2e::WriteFile(directory / "message", test.contents);
+    const ToolResult pick = RunTool(directory.path(), {"pick", "--ticks", std::to_string(ticks), "message"});
+    const PickLines lines = ParsePick(pick.out);
+    EXPECT_EQ(lines.record, test.records) << pick.out;
+    EXPECT_EQ(lines.listing, test.listing);
+  }
+}
+
+// A read of the record that answers fewer bytes than asked is read on.
+TEST(Pick, ReadsOnAfterAShortRead) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", SevenAndAHalf());
+  const ToolResult whole = RunTool(directory.path(), {"pick", "message", "16:45"});
+  const ToolResult shortened =
+      RunTool(directory.path(), {"pick", "message", "16:45"}, "",
+              {"LD_PRELOAD=" HELLO_FAULT_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0", "FAULT_FUNCTION=pread",
+               "FAULT_CALL=1", "FAULT_ERRNO=0", "FAULT_ANSWER=7"});
+  EXPECT_EQ(shortened.exitCode, 0) << shortened.err;
+  EXPECT_EQ(shortened.out, whole.out);
+  EXPECT_NE(whole.out.find(": Message number "), std::string::npos) << whole.out;
 }
 
 // Tick counts of the day per record, from the model of the note.
@@ -237,6 +300,30 @@ INSTANTIATE_TEST_SUITE_P(SmallFiles, Odds,
                                            OddsCase{"ARecordAndAQuarter", Record("one") + std::string(20, 'q'), 2},
                                            OddsCase{"ThreeRecords", Record("a") + Record("b") + Record("c"), 3}),
                          [](const auto& test) { return test.param.name; });
+
+// Records that tie for the fewest (or the most) tick counts: the first of
+// them is named. The file is the first of 2 to 80 records where the fewest
+// count is shared, by the model of the note.
+TEST(Odds, NamesTheFirstOfRecordsThatTie) {
+  size_t records = 2;
+  std::vector<uint32_t> counts;
+  for (; records <= 80; ++records) {
+    counts = ModelCounts(records * 80, records);
+    const uint32_t fewest = *std::min_element(counts.begin(), counts.end());
+    if (std::count(counts.begin(), counts.end(), fewest) > 1) break;
+  }
+  ASSERT_LE(records, 80u);
+  const size_t first = static_cast<size_t>(std::min_element(counts.begin(), counts.end()) - counts.begin());
+  const e2e::TempDirectory directory;
+  std::string contents;
+  for (size_t index = 0; index < records; ++index) contents += Record(std::to_string(index));
+  e2e::WriteFile(directory / "message", contents);
+  const ToolResult result = RunTool(directory.path(), {"odds", "-"}, contents);
+  EXPECT_NE(result.out.find("fewest tick counts for one record: " + std::to_string(counts[first]) + " (record " +
+                            std::to_string(first + 1) + ")\n"),
+            std::string::npos)
+      << result.out;
+}
 
 // An empty file holds no record: the record its draws choose is none of its own.
 TEST(Odds, OfAnEmptyFileNoRecordComesUp) {

@@ -112,7 +112,8 @@ TEST(Pipe, CheckReadsItAsAStream) {
   EXPECT_EQ(good.out, "");
   const ToolResult text = RunOnPipe({"check", "pipe"}, "one\n");
   EXPECT_EQ(text.exitCode, 1);
-  EXPECT_NE(text.out.find("pipe: the file holds line ends: it looks like text"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("pipe: likely cause: the file holds line ends: it looks like text"), std::string::npos)
+      << text.out;
 }
 
 TEST(Pipe, PickAndOddsRefuseIt) {
