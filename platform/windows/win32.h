@@ -2,6 +2,8 @@
 // message file tool call,
 // declared here from the documented interface: the functions with their C
 // names, the x64 calling convention of the target, and the constants they take.
+// The functions of UTF-16 names and texts (the ...W ones) take them as
+// char16_t, Windows's WCHAR.
 #pragma once
 
 #include <stdint.h>
@@ -62,6 +64,8 @@ using ControlHandler = Bool (*)(Dword controlType);
 extern "C" {
 __declspec(dllimport) Handle CreateFileA(const char* name, Dword access, Dword share, void* security,
                                          Dword disposition, Dword attributes, Handle templateFile);
+__declspec(dllimport) Handle CreateFileW(const char16_t* name, Dword access, Dword share, void* security,
+                                         Dword disposition, Dword attributes, Handle templateFile);
 __declspec(dllimport) Bool ReadFile(Handle file, void* buffer, Dword countBytes, Dword* readBytes, void* overlapped);
 __declspec(dllimport) Bool WriteFile(Handle file, const void* bytes, Dword countBytes, Dword* writtenBytes,
                                      void* overlapped);
@@ -70,6 +74,7 @@ __declspec(dllimport) Bool SetFilePointerEx(Handle file, int64_t distance, int64
 __declspec(dllimport) Bool GetFileSizeEx(Handle file, int64_t* size);
 __declspec(dllimport) Dword GetFileType(Handle file);
 __declspec(dllimport) Dword GetFileAttributesA(const char* name);
+__declspec(dllimport) Dword GetFileAttributesW(const char16_t* name);
 __declspec(dllimport) Bool SetEndOfFile(Handle file);
 __declspec(dllimport) Bool FlushFileBuffers(Handle file);
 __declspec(dllimport) Bool LockFileEx(Handle file, Dword flags, Dword reserved, Dword countLow, Dword countHigh,
@@ -79,10 +84,17 @@ __declspec(dllimport) Bool UnlockFileEx(Handle file, Dword reserved, Dword count
 __declspec(dllimport) Bool CloseHandle(Handle object);
 __declspec(dllimport) Bool MoveFileExA(const char* from, const char* to, Dword flags);
 __declspec(dllimport) Bool DeleteFileA(const char* name);
+__declspec(dllimport) Bool MoveFileExW(const char16_t* from, const char16_t* to, Dword flags);
+__declspec(dllimport) Bool DeleteFileW(const char16_t* name);
 __declspec(dllimport) Dword GetLastError();
 __declspec(dllimport) void SetLastError(Dword code);
 __declspec(dllimport) Dword FormatMessageA(Dword flags, const void* source, Dword messageId, Dword languageId,
                                            char* buffer, Dword sizeChars, void* arguments);
+__declspec(dllimport) Dword FormatMessageW(Dword flags, const void* source, Dword messageId, Dword languageId,
+                                           char16_t* buffer, Dword sizeChars, void* arguments);
+__declspec(dllimport) Bool GetConsoleMode(Handle console, Dword* mode);
+__declspec(dllimport) Bool WriteConsoleW(Handle console, const char16_t* text, Dword countChars, Dword* writtenChars,
+                                         void* reserved);
 __declspec(dllimport) Dword GetCurrentProcessId();
 __declspec(dllimport) void GetLocalTime(SystemTime* time);
 __declspec(dllimport) char* GetEnvironmentStringsA();
