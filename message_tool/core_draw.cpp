@@ -36,7 +36,6 @@ RecordDraw::RecordDraw(uint64_t fileLength) {
 
 uint32_t RecordDraw::RecordAt(uint32_t ticks) const {
   SetToolTickCount(ticks);
-  gRun.randomState = kInitialRandomState;
   SeedRandom(SecondsSinceMidnight());
   const Extended number = RecordNumber(Single{recordCountBits_}, NextRandom());
   return static_cast<uint32_t>(RoundToInt32(number));

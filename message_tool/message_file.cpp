@@ -46,7 +46,6 @@ bool MessageFile::NextRecord(std::string& record) {
 
 std::string MessageFile::RecordAt(uint64_t number) {
   std::string record(kRecordBytes, '\0');
-  if (number == 0 || number > records()) return {};
   size_t done = 0;
   while (done < kRecordBytes) {
     const size_t got = ReadAt((number - 1) * kRecordBytes + done, record.data() + done, kRecordBytes - done);

@@ -37,7 +37,7 @@ class MessageFile {
   uint64_t records() const { return (length_ + kRecordBytes - 1) / kRecordBytes; }
   // The next record in order (the last may be short); false at the end.
   bool NextRecord(std::string& record);
-  // Record `number`, counted from 1; empty when the file has no such record.
+  // Record `number`, from 1 to records(); the last may be short.
   std::string RecordAt(uint64_t number);
 
  private:

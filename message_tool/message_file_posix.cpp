@@ -68,11 +68,11 @@ std::string FolderOf(const std::string& name) {
 MessageFile::MessageFile(const std::string& name) : name_(ShownName(name)), owned_(name != kStandardInputName) {
   const int file = owned_ ? open(name.c_str(), O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
   if (file < 0) FailWithSystemMessage(name_);
+  // A failure here ends the command, and the descriptor goes with the process.
   struct stat status {};
-  const bool known = fstat(file, &status) == 0;
-  if (known && S_ISDIR(status.st_mode)) errno = EISDIR;
-  if (!known || S_ISDIR(status.st_mode)) {
-    if (owned_) CloseAndFail(file, name_);
+  if (fstat(file, &status) != 0) FailWithSystemMessage(name_);
+  if (S_ISDIR(status.st_mode)) {
+    errno = EISDIR;
     FailWithSystemMessage(name_);
   }
   file_ = file;
@@ -102,15 +102,15 @@ size_t MessageFile::ReadAt(uint64_t at, char* into, size_t count) {
 
 std::string ReadWholeFile(const std::string& name) {
   std::string contents;
-  if (name == "-") {
-    ReadAll(STDIN_FILENO, "standard input", contents);
+  if (name == kStandardInputName) {
+    ReadAll(STDIN_FILENO, ShownName(name), contents);
     return contents;
   }
   const int file = open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (file < 0) FailWithSystemMessage(name);
+  // A failure ends the command, and the descriptor goes with the process.
   struct stat status {};
   if (fstat(file, &status) == 0 && S_ISDIR(status.st_mode)) {
-    close(file);
     errno = EISDIR;
     FailWithSystemMessage(name);
   }

@@ -172,8 +172,8 @@ size_t MessageFile::ReadAt(uint64_t at, char* into, size_t count) {
 
 std::string ReadWholeFile(const std::string& name) {
   std::string contents;
-  if (name == "-") {
-    ReadAll(win32::GetStdHandle(win32::kStandardInput), "standard input", contents);
+  if (name == kStandardInputName) {
+    ReadAll(win32::GetStdHandle(win32::kStandardInput), ShownName(name), contents);
     return contents;
   }
   const win32::Handle file = OpenForReading(name);

@@ -109,6 +109,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, Help,
                                            HelpCase{"AfterOdds", {"odds", "--help"}}),
                          [](const auto& test) { return test.param.name; });
 
+// The help as a whole, as it stands in help.txt beside this file: a change to
+// the help is a change to that file too, seen in review beside the manual.
+TEST(Help, IsTheHelpOfTheManual) {
+  const e2e::TempDirectory directory;
+  EXPECT_EQ(RunTool(directory.path(), {"--help"}).out, e2e::ReadFile(HELLO_SOURCE_DIR "/tests/message_tool/help.txt"));
+}
+
 TEST(Version, GivesCopyrightAndLicence) {
   const e2e::TempDirectory directory;
   const ToolResult result = RunTool(directory.path(), {"--version"});

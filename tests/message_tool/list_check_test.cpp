@@ -96,6 +96,16 @@ TEST(List, ReadsStandardInput) {
   EXPECT_EQ(result.out, "1: one\n2 (short, 3 bytes): tw\\x01\n");
 }
 
+// Standard input that is a folder is named as one, as a file that is.
+TEST(List, FolderAsStandardInputIsNamed) {
+  const e2e::TempDirectory directory;
+  ToolSetup setup;
+  setup.input = Stream::Folder;
+  const ToolResult result = RunTool(directory.path(), {"list", "-"}, "", {}, setup);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "hello-message: standard input: Is a directory\n");
+}
+
 TEST(List, MissingFileGivesTheSystemMessage) {
   const e2e::TempDirectory directory;
   const ToolResult result = RunTool(directory.path(), {"list", "message"});

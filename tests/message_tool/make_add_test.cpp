@@ -103,6 +103,7 @@ const std::vector<MakeCase> kMakeCases = {
     {"FortuneJoinsTheLinesOfASaying", {"--fortune"}, "First saying\n  on two lines.\n%\n%\nSecond.\n\t\t-- Someone\n\n%\n",
      {}, Record("First saying on two lines.") + Record("Second. -- Someone"), 0, ""},
     {"FortuneWithoutALastSeparator", {"--fortune"}, "%\nOnly one\r\n", {}, Record("Only one"), 0, ""},
+    {"FortuneTrimsOnlyBlanksAndTabs", {"--fortune"}, "#C# \t\n.#\n", {}, Record("#C# .#"), 0, ""},
     {"FortuneNamesTheFirstLineOfALongSaying", {"--fortune"}, "ok\n%\n" + std::string(50, 'x') + "\n" + std::string(40, 'y'),
      {}, "", 1,
      "hello-message: standard input:3: 91 bytes, more than a record holds (80)\n"
@@ -166,6 +167,7 @@ const std::vector<MakeCase> kMakeCases = {
     {"FilesInOrder", {"a.txt", "-", "b.txt"}, "middle\n", {{"a.txt", "first\n"}, {"b.txt", "second\nthird"}},
      Record("first") + Record("middle") + Record("second") + Record("third"), 0, ""},
     {"MissingFileGivesTheSystemMessage", {"missing.txt"}, "", {}, "", 1, "missing.txt: No such file or directory"},
+    {"FolderIsNamed", {"."}, "", {}, "", 1, "hello-message: .: Is a directory\n"},
 };
 
 class Make : public ::testing::TestWithParam<MakeCase> {};
@@ -340,6 +342,19 @@ TEST(MakeToAFile, FailedMakeLeavesItAsItWas) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(e2e::ReadFile(directory / "m"), Record("old"));
   EXPECT_EQ(e2e::DirectoryNames(directory.path()), (std::vector<std::string>{"lines.txt", "m"}));
+}
+
+// With descriptor 0 closed, the temporary file gets it: it is still the file
+// that is moved over OUT, and no other is left.
+TEST(MakeToAFile, WithStandardInputClosed) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "lines.txt", "one\n");
+  ToolSetup setup;
+  setup.input = Stream::Closed;
+  const ToolResult result = RunTool(directory.path(), {"make", "-o", "message", "lines.txt"}, "", {}, setup);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(e2e::ReadFile(directory / "message"), Record("one"));
+  EXPECT_EQ(e2e::DirectoryNames(directory.path()), (std::vector<std::string>{"lines.txt", "message"}));
 }
 
 TEST(MakeToAFile, InAFolderThatCannotBeWrittenLeavesNothing) {

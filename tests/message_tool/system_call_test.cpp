@@ -60,6 +60,11 @@ const std::vector<FaultCase> kFaultCases = {
      "hello-message: message: Input/output error\n", Record("old") + Record("new"), ""},
     {"MakeToAFileWhoseWriteFailsLeavesIt", {"make", "-o", "message"}, "one\n", Fault("write", 1, ENOSPC), 1,
      "hello-message: message: No space left on device\n", Record("old"), ""},
+    // Reads that answer a few bytes each: the records are put together whole.
+    {"ShortReadsGiveWholeRecords", {"list", "-"}, Record("one") + Record("two"),
+     {"LD_PRELOAD=" HELLO_FAULT_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0", "FAULT_FUNCTION=read", "FAULT_CALL=1",
+      "FAULT_ERRNO=0", "FAULT_ANSWER=50"},
+     0, "", Record("old"), "1: one\n2: two\n"},
     {"MakeToAFileWhoseCloseFailsLeavesIt", {"make", "-o", "message"}, "one\n", Fault("close", 1, EIO), 1,
      "hello-message: message: Input/output error\n", Record("old"), ""},
 };
@@ -80,6 +85,19 @@ TEST_P(SystemCall, FailsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SystemCall, ::testing::ValuesIn(kFaultCases),
                          [](const auto& test) { return test.param.name; });
+
+// A write that fails on a full disk, and then the close: the message names
+// the first failure, and nothing of the add stays.
+TEST(SystemCalls, TheFirstFailureIsNamed) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", Record("old"));
+  std::vector<std::string> faults = Fault("close", 1, EIO);
+  faults.push_back("FULL_FOLDER=" + directory.path().string());
+  const ToolResult result = RunTool(directory.path(), {"add", "message", "new"}, "", faults);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "hello-message: message: No space left on device\n");
+  EXPECT_EQ(e2e::ReadFile(directory / "message"), Record("old"));
+}
 
 // Runs the tool on a named pipe in a fresh folder, `contents` written into it
 // by a writer process of its own, started after the tool (see StartedTool).

@@ -22,9 +22,11 @@ int ToolImage() {
   return image;
 }
 
-// Standard input or output as `setup` asks: the captured file, none, or /dev/full.
+// Standard input or output as `setup` asks: the captured file, none,
+// /dev/full or the current folder.
 bool SetUpStream(Stream stream, int descriptor, const fs::path& captured, int flags) {
   if (stream == Stream::Closed) return close(descriptor) == 0;
+  if (stream == Stream::Folder) return dup2(open(".", O_RDONLY), descriptor) >= 0;
   const int file = open(stream == Stream::Full ? "/dev/full" : captured.c_str(), flags, 0600);
   return file >= 0 && dup2(file, descriptor) >= 0;
 }
@@ -72,9 +74,9 @@ StartedTool StartTool(const fs::path& directory, const std::vector<std::string>&
   if (child == 0) {
     const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (errFile < 0 || dup2(errFile, 2) < 0) _exit(126);
+    if (chdir(directory.c_str()) != 0) _exit(126);
     if (!SetUpStream(setup.input, 0, in, O_RDONLY)) _exit(126);
     if (!SetUpStream(setup.output, 1, out, O_WRONLY | O_CREAT | O_TRUNC)) _exit(126);
-    if (chdir(directory.c_str()) != 0) _exit(126);
     if (dropPrivileges) {
       if (setgroups(0, nullptr) != 0 || setgid(e2e::kUnprivilegedId) != 0 || setuid(e2e::kUnprivilegedId) != 0) {
         _exit(126);

@@ -22,7 +22,8 @@ struct ToolResult {
 
 // How a run's standard streams and user are set up beyond the usual (input
 // from a file of the given bytes, outputs captured, the test's own user).
-enum class Stream { Captured, Closed, Full };  // Full: /dev/full, where every write fails
+// Full: /dev/full, where every write fails; Folder: the run's folder, read as a file.
+enum class Stream { Captured, Closed, Full, Folder };
 struct ToolSetup {
   Stream input = Stream::Captured;
   Stream output = Stream::Captured;
