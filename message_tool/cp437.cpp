@@ -3,6 +3,8 @@
 
 #include <stdio.h>
 
+#include "platform/common/utf8_character.h"
+
 namespace message_tool {
 namespace {
 
@@ -63,32 +65,11 @@ std::optional<uint8_t> Cp437Byte(char32_t character) {
 }
 
 std::optional<DecodedCharacter> DecodeUtf8(const std::string& text, size_t at) {
-  const auto byte = [&](size_t index) { return static_cast<uint8_t>(text[index]); };
-  const uint8_t lead = byte(at);
-  if (lead < 0x80) return DecodedCharacter{lead, 1};
-  size_t length = 0;
-  char32_t character = 0;
-  char32_t smallest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, character = lead & 0x1Fu, smallest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, character = lead & 0x0Fu, smallest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, character = lead & 0x07u, smallest = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (at + length > text.size()) return std::nullopt;
-  for (size_t index = 1; index < length; ++index) {
-    const uint8_t next = byte(at + index);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    character = (character << 6) | (next & 0x3Fu);
-  }
-  // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-  if (character < smallest || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) {
-    return std::nullopt;
-  }
-  return DecodedCharacter{character, length};
+  const platform::Utf8Character decoded =
+      platform::DecodeUtf8Character(reinterpret_cast<const uint8_t*>(text.data()) + at, text.size() - at);
+  // Surrogates are no characters of text.
+  if (decoded.lengthBytes == 0 || (decoded.value >= 0xD800 && decoded.value <= 0xDFFF)) return std::nullopt;
+  return DecodedCharacter{decoded.value, decoded.lengthBytes};
 }
 
 std::string EncodeUtf8(char32_t character) {

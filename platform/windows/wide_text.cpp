@@ -3,41 +3,21 @@
 
 #include <stdint.h>
 
+#include "platform/common/utf8_character.h"
+
 namespace platform {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kFirstSurrogate = 0xD800, kFirstLowSurrogate = 0xDC00, kLastSurrogate = 0xDFFF;
-constexpr char32_t kFirstSupplementary = 0x10000, kLastCharacter = 0x10FFFF;
-
-bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+constexpr char32_t kFirstSupplementary = 0x10000;
 
 // The value of the character at `text` and its length in bytes: one byte of
 // U+FFFD where the bytes are not UTF-8. A surrogate's three bytes are taken.
 char32_t Decode(const uint8_t* text, size_t lengthBytes, size_t& length) {
-  const uint8_t lead = text[0];
-  length = 1;
-  if (lead < 0x80) return lead;
-  size_t count = 0;
-  char32_t value = 0;
-  char32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    count = 2, value = lead & 0x1Fu, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    count = 3, value = lead & 0x0Fu, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    count = 4, value = lead & 0x07u, least = kFirstSupplementary;
-  } else {
-    return kReplacement;
-  }
-  if (count > lengthBytes) return kReplacement;
-  for (size_t index = 1; index < count; ++index) {
-    if (!IsContinuation(text[index])) return kReplacement;
-    value = (value << 6) | (text[index] & 0x3Fu);
-  }
-  if (value < least || value > kLastCharacter) return kReplacement;
-  length = count;
-  return value;
+  const Utf8Character character = DecodeUtf8Character(text, lengthBytes);
+  length = character.lengthBytes == 0 ? 1 : character.lengthBytes;
+  return character.lengthBytes == 0 ? kReplacement : character.value;
 }
 
 // Puts `unit` at `at` when there is room, and counts it.

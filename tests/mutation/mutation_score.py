@@ -35,6 +35,7 @@ FILES = {
        if name.endswith((".cpp", ".h")) and "_windows" not in name and name != "windows_text.cpp"
        and name != "windows_text.h"},
     "platform/windows/wide_text.cpp": None,
+    "platform/common/utf8_character.h": None,
     "platform/common/tick_count.h": ("HundredthsAtTicks", 3),  # that function: its line and the two after it
 }
 TARGETS = ["hello-message", "hello_message_tests", "hello_message_unit_tests", "hello_wide_text_tests", "hello", "hello_faults"]
