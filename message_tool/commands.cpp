@@ -178,10 +178,11 @@ int PickCommand(const std::string& file, const std::string& time, const CommandO
     WriteStandardOutput(heading + ": no record\n" + refusal + "\n");
     return 0;
   }
+  const std::string greeting = GreetingAt(moment.time);
   const uint32_t number = RecordDraw(messages.length()).RecordAt(moment.ticks);
   const uint64_t records = messages.records();
   std::string shown = heading + ": record " + std::to_string(number) + " of " + std::to_string(records) + "\n" +
-                      GreetingAt(moment.time) + "\n";
+                      greeting + "\n";
   if (number > records) {
     shown += std::to_string(number) + " (none: the note gets 80 zero bytes):\n";
   } else {

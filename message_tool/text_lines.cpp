@@ -35,8 +35,7 @@ LinePiece SourceLine::PlaceOf(size_t offset) const {
   size_t index = 0;
   while (index + 1 < pieces.size() && pieces[index + 1].at <= offset) ++index;
   LinePiece place = pieces[index];
-  for (size_t at = place.at; at < offset && at < text.size(); ++at) place.column += IsContinuationByte(text[at]) ? 0u : 1u;
-  place.at = offset;
+  for (size_t at = place.at; at < offset; ++at) place.column += IsContinuationByte(text[at]) ? 0u : 1u;
   return place;
 }
 

@@ -30,7 +30,8 @@ struct SourceLine {
 
   // The file line the text begins on.
   size_t firstLine() const { return pieces.empty() ? 0 : pieces.front().line; }
-  // The file line and column of byte `offset` of the text.
+  // The file line and column of byte `offset` of the text (`at` is where the
+  // piece that holds it begins).
   LinePiece PlaceOf(size_t offset) const;
 };
 
