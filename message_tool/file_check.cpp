@@ -47,7 +47,7 @@ std::vector<std::string> RecordProblems(uint64_t number, const std::string& reco
     problems.push_back(name + " is short: " + std::to_string(record.size()) +
                        " of 80 bytes (the note gets zero bytes after them)");
   }
-  if (number == 1 && record.rfind(kUtf8Mark, 0) == 0) {
+  if (number == 1 && record.compare(0, sizeof kUtf8Mark - 1, kUtf8Mark) == 0) {
     problems.push_back(name + " begins with a UTF-8 byte-order mark (EFh BBh BFh), which the note shows as text");
   }
   if (record.size() == kRecordBytes && record.find_first_not_of(' ') == std::string::npos) {

@@ -35,7 +35,6 @@ bool MessageFile::NextRecord(std::string& record) {
       block_.resize(ReadNext(block_.data(), kBlockBytes));
       blockAt_ = 0;
       ended_ = block_.empty();
-      continue;
     }
     const size_t take = std::min(kRecordBytes - record.size(), block_.size() - blockAt_);
     record.append(block_, blockAt_, take);

@@ -14,7 +14,7 @@ constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 constexpr char kUtf16LittleEndianMark[] = "\xFF\xFE";
 constexpr char kUtf16BigEndianMark[] = "\xFE\xFF";
 
-bool BeginsWith(const std::string& text, const char* mark) { return text.rfind(mark, 0) == 0; }
+bool BeginsWith(const std::string& text, const std::string& mark) { return text.compare(0, mark.size(), mark) == 0; }
 
 // Calls `take` with each line of `text` and its number, from 1.
 void ForEachLine(const std::string& text, const std::function<void(std::string&&, size_t)>& take) {
@@ -45,7 +45,7 @@ std::string WithoutByteOrderMark(const std::string& name, std::string text) {
     throw ToolError(name + ": UTF-16 text (" + (little ? "little" : "big") +
                     "-endian, as Notepad saves \"Unicode\"): save it as UTF-8");
   }
-  if (BeginsWith(text, kUtf8Mark)) text.erase(0, sizeof kUtf8Mark - 1);
+  if (BeginsWith(text, kUtf8Mark)) text.erase(0, std::string(kUtf8Mark).size());
   return text;
 }
 

@@ -205,7 +205,7 @@ TEST(Pick, WithoutATimeTakesTheTimeNow) {
   // Hundredths that the frozen clock holds exactly (a binary fraction).
   for (const char* time : {"07:59:30.50", "16:45:12.25"}) {
     const ToolResult now = RunTool(directory.path(), {"pick", "message"}, "",
-                                   {"LD_PRELOAD=" + e2e::FakeTimeLibrary(), "TZ=UTC",
+                                   {"LD_PRELOAD=" + e2e::FakeTimeLibrary(), "ASAN_OPTIONS=verify_asan_link_order=0", "TZ=UTC",
                                     std::string("FAKETIME=2026-12-22 ") + time + "0000"});
     EXPECT_EQ(now.exitCode, 0) << now.err;
     EXPECT_EQ(now.out, RunTool(directory.path(), {"pick", "message", time}).out);
