@@ -96,14 +96,20 @@ TEST(List, ReadsStandardInput) {
   EXPECT_EQ(result.out, "1: one\n2 (short, 3 bytes): tw\\x01\n");
 }
 
-// Standard input that is a folder is named as one, as a file that is.
-TEST(List, FolderAsStandardInputIsNamed) {
+// A folder given as the file, or as standard input, is named as one by every
+// command that reads a message file.
+TEST(Folder, IsNamedAsOne) {
   const e2e::TempDirectory directory;
-  ToolSetup setup;
-  setup.input = Stream::Folder;
-  const ToolResult result = RunTool(directory.path(), {"list", "-"}, "", {}, setup);
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "hello-message: standard input: Is a directory\n");
+  ToolSetup folderInput;
+  folderInput.input = Stream::Folder;
+  for (const char* command : {"list", "check", "pick", "odds"}) {
+    const ToolResult named = RunTool(directory.path(), {command, "."});
+    EXPECT_EQ(named.exitCode, 1) << command;
+    EXPECT_EQ(named.err, "hello-message: .: Is a directory\n") << command;
+    const ToolResult input = RunTool(directory.path(), {command, "-"}, "", {}, folderInput);
+    EXPECT_EQ(input.exitCode, 1) << command;
+    EXPECT_EQ(input.err, "hello-message: standard input: Is a directory\n") << command;
+  }
 }
 
 TEST(List, MissingFileGivesTheSystemMessage) {

@@ -76,13 +76,14 @@ const std::vector<MakeCase> kMakeCases = {
     // either order and over several characters at once, a UTF-8 one too.
     {"OverstrikeIsReadAsATerminalShowsIt", {}, "*__\b\bUN*lucky\nB\bBold x\b_\n_\b\xC3\xA9t\xC3\xA9\b\xC3\xA9\n", {},
      Record("*UN*lucky") + Record("Bold x") + Record("\xC3\xA9t\xC3\xA9"), 0, ""},
-    {"OtherBackspacesAreRefusedAtTheirColumn", {}, "ab\bc\n\bx\nab\b\nx\t\by\nx\x07\by\n", {}, "", 1,
+    {"OtherBackspacesAreRefusedAtTheirColumn", {}, "ab\bc\n\bx\nab\b\nx\t\by\nx\x07\by\n\t\b\tx\n", {}, "", 1,
      "hello-message: standard input:1:3: control byte 08h" + kBackspaceHint + "\n" +
          "hello-message: standard input:2:1: control byte 08h" + kBackspaceHint + "\n" +
          "hello-message: standard input:3:3: control byte 08h" + kBackspaceHint + "\n" +
          "hello-message: standard input:4:3: control byte 08h" + kBackspaceHint + "\n" +
          "hello-message: standard input:5:2: control byte 07h" + kBlankHint + "\n" +
-         "hello-message: 5 lines cannot become a record; nothing written\n"},
+         "hello-message: standard input:6:2: control byte 08h" + kBackspaceHint + "\n" +
+         "hello-message: 6 lines cannot become a record; nothing written\n"},
     {"OverstrikeShortensALongLine", {}, std::string(80, 'x') + "\b_\n", {}, std::string(80, 'x'), 0, ""},
     {"EveryLineThatDoesNotFitIsNamed", {}, "fine\n" + std::string(81, 'x') + "\nok\n" + std::string(82, 'y') + "\n", {},
      "", 1,
@@ -212,7 +213,9 @@ const std::vector<AddCase> kAddCases = {
      "84 bytes is no whole number of 80-byte records (4 left over)"},
     {"OneLongTextAddsNothing", Record("one"), {"fine", std::string(81, 'x')}, Record("one"), 1,
      "argument 2: 81 bytes, more than a record holds (80)"},
-    {"RefusesALineEndInAText", "", {"two\nlines"}, "", 1, "argument 1: holds a line end"},
+    {"RefusesALineEndInAText", "", {"two\nlines"}, "", 1,
+     "hello-message: argument 1: holds a line end; give each record as an argument of its own\n"
+     "hello-message: 1 text cannot become a record; nothing added\n"},
     {"RefusesABlankText", Record("one"), {"two", " \t "}, Record("one"), 1,
      "hello-message: argument 2: blank: a record of blanks only makes an empty message\n"
      "hello-message: 1 text cannot become a record; nothing added\n"},

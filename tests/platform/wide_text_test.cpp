@@ -82,6 +82,15 @@ INSTANTIATE_TEST_SUITE_P(
                       NotUtf8{"CutAtTheEndOfFourBytes", "\xF0\x9F\x98", u"\xFFFD\xFFFD\xFFFD"}),
     [](const auto& test) { return test.param.name; });
 
+// Only the bytes given are read: a character cut short by the length is
+// not UTF-8, whatever follows it.
+TEST(WideTextLength, ReadsNoFurtherThanTheLength) {
+  char16_t wide[3] = {};
+  EXPECT_EQ(WideFromUtf8("\xE2\x82\xAC", 2, wide, 3), 2u);
+  EXPECT_EQ(wide[0], u'\xFFFD');
+  EXPECT_EQ(wide[1], u'\xFFFD');
+}
+
 // The count is of all the units; only those that fit are written.
 TEST(WideTextRoom, CountsAllAndWritesWhatFits) {
   char16_t wide[3] = {u'-', u'-', u'-'};
