@@ -37,7 +37,8 @@ TEST(Cp437, ShowsTheChartsCharacters) {
 }
 
 TEST(Cp437, HasNoByteForACharacterItLacks) {
-  for (const char32_t character : {char32_t{0x20AC}, char32_t{0x2013}, char32_t{0x0100}, char32_t{0x1F600}}) {
+  for (const char32_t character :
+       {char32_t{0x0080}, char32_t{0x009F}, char32_t{0x20AC}, char32_t{0x2013}, char32_t{0x0100}, char32_t{0x1F600}}) {
     EXPECT_EQ(Cp437Byte(character), std::nullopt) << static_cast<uint32_t>(character);
   }
 }

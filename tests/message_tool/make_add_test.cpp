@@ -84,6 +84,7 @@ const std::vector<MakeCase> kMakeCases = {
          "hello-message: standard input:5:2: control byte 07h" + kBlankHint + "\n" +
          "hello-message: standard input:6:2: control byte 08h" + kBackspaceHint + "\n" +
          "hello-message: 6 lines cannot become a record; nothing written\n"},
+    {"OverstrikeOfBytesThatAreNotUtf8", {}, "\xE9\b\xE9t_\b\xE9\n", {}, Record("\xE9t\xE9"), 0, ""},
     {"OverstrikeShortensALongLine", {}, std::string(80, 'x') + "\b_\n", {}, std::string(80, 'x'), 0, ""},
     {"EveryLineThatDoesNotFitIsNamed", {}, "fine\n" + std::string(81, 'x') + "\nok\n" + std::string(82, 'y') + "\n", {},
      "", 1,

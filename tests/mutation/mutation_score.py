@@ -88,7 +88,8 @@ def mutations(line):
             new = replacement(match) if callable(replacement) else replacement
             found.append((name, code[:match.start()] + new + code[match.end():] + comment))
     stripped = code.strip()
-    if stripped.endswith(";") and not re.match(r"(return|const|constexpr|using|static|struct|class|[\w:<>]+\s+\w+\s*[=;({])",
+    declaration = re.match(r"(\[\[\w+\]\]\s*)?[\w:<>,*& ]+[\s*&]\w+\(.*\)( const)?;$", stripped)
+    if stripped.endswith(";") and not declaration and not re.match(r"(return|const|constexpr|using|static|struct|class|[\w:<>]+\s+\w+\s*[=;({])",
                                                stripped):
         found.append(("statement left out", re.match(r"\s*", line).group(0) + ";"))
     return found
