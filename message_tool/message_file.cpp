@@ -44,7 +44,7 @@ bool MessageFile::NextRecord(std::string& record) {
 }
 
 std::string MessageFile::RecordAt(uint64_t number) {
-  std::string record(kRecordBytes, '\0');
+  std::string record(kRecordBytes, char{});
   size_t done = 0;
   while (done < kRecordBytes) {
     const size_t got = ReadAt((number - 1) * kRecordBytes + done, record.data() + done, kRecordBytes - done);

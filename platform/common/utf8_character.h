@@ -8,10 +8,27 @@
 
 namespace platform {
 
+// Every answer names both fields.
 struct Utf8Character {
-  char32_t value = 0;
-  size_t lengthBytes = 0;  // 0 when the bytes are not UTF-8
+  char32_t value;
+  size_t lengthBytes;  // 0 when the bytes are not UTF-8
 };
+constexpr Utf8Character kNotUtf8{0, 0};
+
+// The forms of a character of two to four bytes: the bits of its lead byte
+// and the least value it may encode (a smaller one is an overlong form).
+struct Utf8Form {
+  size_t lengthBytes;
+  uint8_t leadBits;
+  char32_t least;
+};
+
+constexpr Utf8Form FormOfLead(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x1F, 0x80};
+  if (lead >= 0xE0 && lead <= 0xEF) return {3, 0x0F, 0x800};
+  if (lead >= 0xF0 && lead <= 0xF4) return {4, 0x07, 0x10000};
+  return {0, 0, 0};
+}
 
 // The character that the `availableBytes` bytes at `bytes` begin with (at
 // least one). Not UTF-8: a byte that begins no character, a sequence cut
@@ -21,25 +38,15 @@ struct Utf8Character {
 inline Utf8Character DecodeUtf8Character(const uint8_t* bytes, size_t availableBytes) {
   const uint8_t lead = bytes[0];
   if (lead < 0x80) return {lead, 1};
-  size_t length = 0;
-  char32_t value = 0;
-  char32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1Fu, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0Fu, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07u, least = 0x10000;
-  } else {
-    return {};
-  }
-  if (length > availableBytes) return {};
-  for (size_t index = 1; index < length; ++index) {
-    if ((bytes[index] & 0xC0) != 0x80) return {};
+  const Utf8Form form = FormOfLead(lead);
+  if (form.lengthBytes == 0 || form.lengthBytes > availableBytes) return kNotUtf8;
+  char32_t value = lead & form.leadBits;
+  for (size_t index = 1; index < form.lengthBytes; ++index) {
+    if ((bytes[index] & 0xC0) != 0x80) return kNotUtf8;
     value = (value << 6) | (bytes[index] & 0x3Fu);
   }
-  if (value < least || value > 0x10FFFF) return {};
-  return {value, length};
+  if (value < form.least || value > 0x10FFFF) return kNotUtf8;
+  return {value, form.lengthBytes};
 }
 
 }  // namespace platform

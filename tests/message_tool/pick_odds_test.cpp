@@ -236,6 +236,15 @@ TEST(Pick, DrawsTheLastRecord) {
   }
 }
 
+// An empty file holds no record: its draw is record 1, which hello reads as
+// 80 zero bytes.
+TEST(Pick, OfAnEmptyFileShowsNoRecord) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", "");
+  EXPECT_EQ(RunTool(directory.path(), {"pick", "message", "21:00"}).out,
+            "21:00:00.00, tick count 1376410: record 1 of 0\nGOOD NIGHT ! :\n1 (none: the note gets 80 zero bytes):\n");
+}
+
 // A read of the record that answers fewer bytes than asked is read on.
 TEST(Pick, ReadsOnAfterAShortRead) {
   const e2e::TempDirectory directory;

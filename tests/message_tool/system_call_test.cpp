@@ -52,6 +52,9 @@ const std::vector<FaultCase> kFaultCases = {
      "hello-message: message: Input/output error\n", Record("old"), ""},
     {"InterruptedRecordReadIsMadeAgain", {"pick", "message", "10:00"}, "", Fault("pread", 1, EINTR), 0, "",
      Record("old"), "10:00:00.00, tick count 655433: record 1 of 1\nGOOD DAY ! :\n1: old\n"},
+    // A whole record in one read: no second read is made (the second would fail).
+    {"ARecordIsOneRead", {"pick", "message", "10:00"}, "", Fault("pread", 2, EIO), 0, "", Record("old"),
+     "10:00:00.00, tick count 655433: record 1 of 1\nGOOD DAY ! :\n1: old\n"},
     {"FailedRecordReadStops", {"pick", "message", "10:00"}, "", Fault("pread", 1, EIO), 1,
      "hello-message: message: Input/output error\n", Record("old"), ""},
     {"WriteAnsweringZeroFails", {"make"}, "one\n", Fault("write", 1, 0, true), 1,
