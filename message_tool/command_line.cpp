@@ -117,10 +117,10 @@ OptionWord ReadOptionWord(const std::string& word) {
   if (word.size() < 2 || word[0] != '-') return {};
   if (word[1] != '-') {
     if (word.size() > 2) return {word.substr(0, 2), word.substr(2), true};
-    return {word, "", false};
+    return {word, {}, false};
   }
   const size_t equals = word.find('=');
-  if (equals == std::string::npos) return {word, "", false};
+  if (equals == std::string::npos) return {word, {}, false};
   return {word.substr(0, equals), word.substr(equals + 1), true};
 }
 
