@@ -161,9 +161,13 @@ const std::vector<MakeCase> kMakeCases = {
      "hello-message: standard input:2:10: left out: U+20AC '\xE2\x82\xAC' is not in code page 437\n"},
     {"Cp437RefusesWhatIsNotUtf8", {"--cp437"}, "caf\xE9\n", {}, "", 1,
      "hello-message: standard input:1:4: not UTF-8 text (byte E9h)\n"},
-    {"Cp437RefusesOverlongForms", {"--cp437"}, "a\xC0\xAF\nb\xE0\x80\xAF\n", {}, "", 1,
+    // Overlong forms, and the first and last surrogate, which no text holds.
+    {"Cp437RefusesOverlongFormsAndSurrogates", {"--cp437"}, "a\xC0\xAF\nb\xE0\x80\xAF\nc\xED\xA0\x80\nd\xED\xBF\xBF\n", {},
+     "", 1,
      "hello-message: standard input:1:2: not UTF-8 text (byte C0h)\n"
-     "hello-message: standard input:2:2: not UTF-8 text (byte E0h)\n"},
+     "hello-message: standard input:2:2: not UTF-8 text (byte E0h)\n"
+     "hello-message: standard input:3:2: not UTF-8 text (byte EDh)\n"
+     "hello-message: standard input:4:2: not UTF-8 text (byte EDh)\n"},
     {"FilesInOrderAndNamedInErrors", {"a.txt", "b.txt"}, "", {{"a.txt", "first\n"}, {"b.txt", "x\n" + k79 + "zz\n"}},
      "", 1, "b.txt:2: 81 bytes"},
     {"FilesInOrder", {"a.txt", "-", "b.txt"}, "middle\n", {{"a.txt", "first\n"}, {"b.txt", "second\nthird"}},

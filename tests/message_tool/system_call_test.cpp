@@ -57,6 +57,7 @@ const std::vector<FaultCase> kFaultCases = {
      "10:00:00.00, tick count 655433: record 1 of 1\nGOOD DAY ! :\n1: old\n"},
     {"FailedRecordReadStops", {"pick", "message", "10:00"}, "", Fault("pread", 1, EIO), 1,
      "hello-message: message: Input/output error\n", Record("old"), ""},
+    {"InterruptedWriteIsMadeAgain", {"make"}, "one\n", Fault("write", 1, EINTR), 0, "", Record("old"), Record("one")},
     {"WriteAnsweringZeroFails", {"make"}, "one\n", Fault("write", 1, 0, true), 1,
      "hello-message: standard output: No space left on device\n", Record("old"), ""},
     {"AddWhoseWriteAnswersZeroAddsNothing", {"add", "message", "new"}, "", Fault("write", 1, 0, true), 1,
