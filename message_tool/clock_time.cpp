@@ -66,7 +66,7 @@ ClockTime TimeOfTicks(uint32_t ticks) {
 }
 
 std::string FormatClockTime(const ClockTime& time) {
-  char form[16];
+  char form[sizeof "HH:MM:SS.hh"];
   snprintf(form, sizeof form, "%02d:%02d:%02d.%02d", time.hours, time.minutes, time.seconds, time.hundredths);
   return form;
 }

@@ -9,6 +9,7 @@ namespace {
 
 using message_tool::Cp437Byte;
 using message_tool::Cp437Character;
+using message_tool::EncodeUtf8;
 
 TEST(Cp437, AsciiIsItself) {
   for (uint32_t byte = 0x20; byte <= 0x7E; ++byte) {
@@ -41,6 +42,17 @@ TEST(Cp437, HasNoByteForACharacterItLacks) {
        {char32_t{0x0080}, char32_t{0x009F}, char32_t{0x20AC}, char32_t{0x2013}, char32_t{0x0100}, char32_t{0x1F600}}) {
     EXPECT_EQ(Cp437Byte(character), std::nullopt) << static_cast<uint32_t>(character);
   }
+}
+
+// UTF-8 of each length, at the bounds between them.
+TEST(Utf8, EncodesEachLength) {
+  const struct {
+    char32_t character;
+    const char* utf8;
+  } cases[] = {{0x41, "A"},           {0x7F, "\x7F"},         {0x80, "\xC2\x80"},
+               {0x7FF, "\xDF\xBF"},   {0x800, "\xE0\xA0\x80"}, {0xFFFF, "\xEF\xBF\xBF"},
+               {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"}};
+  for (const auto& test : cases) EXPECT_EQ(EncodeUtf8(test.character), test.utf8) << uint32_t{test.character};
 }
 
 }  // namespace

@@ -193,6 +193,24 @@ TEST_P(Make, WritesExactlyTheseBytes) {
 INSTANTIATE_TEST_SUITE_P(Cases, Make, ::testing::ValuesIn(kMakeCases),
                          [](const auto& test) { return test.param.name; });
 
+// Each file is closed once read: more files than the process may hold open.
+TEST(Make, ReadsMoreFilesThanCanBeOpenAtOnce) {
+  const e2e::TempDirectory directory;
+  std::vector<std::string> arguments = {"make"};
+  std::string expected;
+  for (int index = 0; index < 100; ++index) {
+    const std::string name = "f" + std::to_string(index);
+    e2e::WriteFile(directory / name, name + "\n");
+    arguments.push_back(name);
+    expected += Record(name);
+  }
+  ToolSetup setup;
+  setup.openFiles = 64;  // room for an emulator's or a sanitizer's own
+  const ToolResult result = RunTool(directory.path(), arguments, "", {}, setup);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, expected);
+}
+
 TEST(Make, MakesTheSampleMessageFile) {
   const e2e::TempDirectory directory;
   const ToolResult result = RunTool(directory.path(), {"make", HELLO_SOURCE_DIR "/sample/greetings.txt"});

@@ -310,28 +310,33 @@ INSTANTIATE_TEST_SUITE_P(SmallFiles, Odds,
                                            OddsCase{"ThreeRecords", Record("a") + Record("b") + Record("c"), 3}),
                          [](const auto& test) { return test.param.name; });
 
-// Records that tie for the fewest (or the most) tick counts: the first of
-// them is named. The file is the first of 2 to 80 records where the fewest
-// count is shared, by the model of the note.
+// Records that tie for the fewest or the most tick counts: the first of them
+// is named. Each file is the first of 2 to 200 records where that count is
+// shared, by the model of the note.
 TEST(Odds, NamesTheFirstOfRecordsThatTie) {
-  size_t records = 2;
-  std::vector<uint32_t> counts;
-  for (; records <= 80; ++records) {
-    counts = ModelCounts(records * 80, records);
-    const uint32_t fewest = *std::min_element(counts.begin(), counts.end());
-    if (std::count(counts.begin(), counts.end(), fewest) > 1) break;
+  const struct {
+    const char* line;
+    bool most;
+  } cases[] = {{"fewest tick counts for one record: ", false}, {"most tick counts for one record: ", true}};
+  for (const auto& test : cases) {
+    size_t records = 2;
+    std::vector<uint32_t> counts;
+    std::vector<uint32_t>::iterator first;
+    for (; records <= 200; ++records) {
+      counts = ModelCounts(records * 80, records);
+      first = test.most ? std::max_element(counts.begin(), counts.end()) : std::min_element(counts.begin(), counts.end());
+      if (std::count(counts.begin(), counts.end(), *first) > 1) break;
+    }
+    ASSERT_LE(records, 200u) << test.line;
+    const e2e::TempDirectory directory;
+    std::string contents;
+    for (size_t index = 0; index < records; ++index) contents += Record(std::to_string(index));
+    const ToolResult result = RunTool(directory.path(), {"odds", "-"}, contents);
+    EXPECT_NE(result.out.find(test.line + std::to_string(*first) + " (record " +
+                              std::to_string(first - counts.begin() + 1) + ")\n"),
+              std::string::npos)
+        << result.out;
   }
-  ASSERT_LE(records, 80u);
-  const size_t first = static_cast<size_t>(std::min_element(counts.begin(), counts.end()) - counts.begin());
-  const e2e::TempDirectory directory;
-  std::string contents;
-  for (size_t index = 0; index < records; ++index) contents += Record(std::to_string(index));
-  e2e::WriteFile(directory / "message", contents);
-  const ToolResult result = RunTool(directory.path(), {"odds", "-"}, contents);
-  EXPECT_NE(result.out.find("fewest tick counts for one record: " + std::to_string(counts[first]) + " (record " +
-                            std::to_string(first + 1) + ")\n"),
-            std::string::npos)
-      << result.out;
 }
 
 // An empty file holds no record: the record its draws choose is none of its own.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +76,10 @@ StartedTool StartTool(const fs::path& directory, const std::vector<std::string>&
     const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (errFile < 0 || dup2(errFile, 2) < 0) _exit(126);
     if (chdir(directory.c_str()) != 0) _exit(126);
+    if (setup.openFiles >= 0) {
+      const rlimit limit{static_cast<rlim_t>(setup.openFiles), static_cast<rlim_t>(setup.openFiles)};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+    }
     if (!SetUpStream(setup.input, 0, in, O_RDONLY)) _exit(126);
     if (!SetUpStream(setup.output, 1, out, O_WRONLY | O_CREAT | O_TRUNC)) _exit(126);
     if (dropPrivileges) {

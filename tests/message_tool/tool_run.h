@@ -30,6 +30,7 @@ struct ToolSetup {
   // As the unprivileged user when the suite runs as root (the folder handed
   // to it), so that file modes count.
   bool unprivileged = false;
+  long openFiles = -1;  // the most descriptors it may hold (RLIMIT_NOFILE); -1: as the test's own
 };
 
 // A run of the tool that has started and has not yet been waited for. Runs
