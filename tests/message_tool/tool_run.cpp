@@ -17,6 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// More than any test's tool writes (odds --all of 400,000 records: 6.5 MB).
+constexpr rlim_t kLargestFileBytes = rlim_t{256} << 20;
+
 // The tool as a file the unprivileged user may run, made once per process.
 int ToolImage() {
   static const int image = e2e::MemoryImage(HELLO_MESSAGE_PROGRAM);
@@ -76,6 +79,10 @@ StartedTool StartTool(const fs::path& directory, const std::vector<std::string>&
     const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (errFile < 0 || dup2(errFile, 2) < 0) _exit(126);
     if (chdir(directory.c_str()) != 0) _exit(126);
+    // A run's files are bounded: a tool that writes without end is ended
+    // (SIGXFSZ) instead of filling the disk.
+    const rlimit fileSize{kLargestFileBytes, kLargestFileBytes};
+    if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) _exit(126);
     if (setup.openFiles >= 0) {
       const rlimit limit{static_cast<rlim_t>(setup.openFiles), static_cast<rlim_t>(setup.openFiles)};
       if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);

@@ -111,9 +111,20 @@ def sample(count, seed):
     return chosen
 
 
-def run(command, cwd, timeout=900):
-    return subprocess.run(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                          timeout=timeout).returncode == 0
+def run(command, cwd, timeout=900, environment=None):
+    return subprocess.run(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=timeout,
+                          env=environment).returncode == 0
+
+
+def scratch_environment(slot):
+    """The tests' temporary folder of a slot, emptied: what a test ended by its
+    time limit leaves there goes before the next mutant."""
+    source, build = slot
+    scratch = os.path.join(os.path.dirname(build), "scratch-" + os.path.basename(build))
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(scratch)
+    os.chmod(scratch, 0o755)
+    return dict(os.environ, TMPDIR=scratch)
 
 
 def prepare(work, number):
@@ -129,7 +140,8 @@ def prepare(work, number):
                  "-DHELLO_WERROR=OFF"], ROOT)
             and run(["cmake", "--build", build, "--target"] + TARGETS, ROOT)):
         raise RuntimeError(f"the unchanged tree does not build in {build}")
-    if not run(["ctest", "--test-dir", build, "-L", LABELS, "-j", "4"], ROOT):
+    if not run(["ctest", "--test-dir", build, "-L", LABELS, "-j", "4"], ROOT,
+               environment=scratch_environment((source, build))):
         raise RuntimeError("the unchanged tree fails its tests")
     return source, build
 
@@ -148,9 +160,10 @@ def try_mutant(slot, mutant):
             return "stillborn"
         try:
             passed = run(["ctest", "--test-dir", build, "-L", LABELS, "-j", "4", "--timeout", "120",
-                          "--stop-on-failure"], ROOT, timeout=1200)
+                          "--stop-on-failure"], ROOT, timeout=1200, environment=scratch_environment(slot))
         except subprocess.TimeoutExpired:
             passed = False
+        scratch_environment(slot)
         return "survived" if passed else "killed"
     finally:
         with open(file, "w", encoding="utf-8") as out:
@@ -169,6 +182,7 @@ def main():
     print(f"seed {seed}: {len(mutants)} mutants, {arguments.jobs} jobs", flush=True)
     work = arguments.keep or tempfile.mkdtemp(prefix="hello-mutants-")
     os.makedirs(work, exist_ok=True)
+    os.chmod(work, 0o755)  # the tests that run as the unprivileged user make their folders below it
     try:
         with concurrent.futures.ThreadPoolExecutor(arguments.jobs) as pool:
             slots = list(pool.map(lambda number: prepare(work, number), range(arguments.jobs)))
