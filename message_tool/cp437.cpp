@@ -91,7 +91,7 @@ std::string EncodeUtf8(char32_t character) {
 }
 
 std::string DescribeCharacter(char32_t character) {
-  char code[16];
+  char code[sizeof "U+10FFFF"];
   snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
   return std::string(code) + " '" + EncodeUtf8(character) + "'";
 }

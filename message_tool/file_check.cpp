@@ -8,8 +8,8 @@
 #include "message_tool/file_check.h"
 
 #include <stdint.h>
-#include <stdio.h>
 
+#include "message_tool/byte_form.h"
 #include "message_tool/message_file.h"
 
 namespace message_tool {
@@ -24,12 +24,6 @@ struct ByteFinding {
     if (count++ == 0) firstPosition = position, firstByte = byte;
   }
 };
-
-std::string Hex(uint8_t byte) {
-  char form[8];
-  snprintf(form, sizeof form, "%02Xh", static_cast<unsigned>(byte));
-  return form;
-}
 
 std::string Plural(size_t count, const std::string& what) {
   return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
@@ -62,7 +56,7 @@ std::vector<std::string> RecordProblems(uint64_t number, const std::string& reco
   }
   if (control.count > 0) {
     problems.push_back(name + ": " + Plural(control.count, "control byte") + ", the first " +
-                       Hex(control.firstByte) + " at byte " + std::to_string(control.firstPosition));
+                       HexByte(control.firstByte) + " at byte " + std::to_string(control.firstPosition));
   }
   if (zero.count > 0) {
     problems.push_back(name + ": " + Plural(zero.count, "zero byte") + ", the first at byte " +

@@ -2,10 +2,10 @@
 #include "message_tool/listing.h"
 
 #include <stdint.h>
-#include <stdio.h>
 
 #include <optional>
 
+#include "message_tool/byte_form.h"
 #include "message_tool/cp437.h"
 #include "message_tool/message_file.h"
 
@@ -13,12 +13,6 @@ namespace message_tool {
 namespace {
 
 constexpr char32_t kFirstControlCharacter = 0x80, kLastControlCharacter = 0x9F;
-
-std::string Escaped(uint8_t byte) {
-  char form[8];
-  snprintf(form, sizeof form, "\\x%02X", static_cast<unsigned>(byte));
-  return form;
-}
 
 // The bytes of the UTF-8 character at `at` that is shown as it is (0 for none).
 size_t TextCharacterLength(const std::string& record, size_t at) {
@@ -47,7 +41,7 @@ std::string ShowRecord(const std::string& record, ShowAs form) {
       shown.append(trimmed, index, length);
     } else {
       length = 1;
-      shown += Escaped(byte);
+      shown += EscapedByte(byte);
     }
     index += length;
   }

@@ -2,8 +2,7 @@
 #include "message_tool/records.h"
 
 #include <stdint.h>
-#include <stdio.h>
-
+#include "message_tool/byte_form.h"
 #include "message_tool/cp437.h"
 #include "message_tool/message_file.h"
 #include "message_tool/overstrike.h"
@@ -19,12 +18,6 @@ bool IsControlByte(char byte) {
   return value < 0x20 || value == 0x7F;
 }
 
-std::string Hex(uint8_t byte) {
-  char form[8];
-  snprintf(form, sizeof form, "%02Xh", static_cast<unsigned>(byte));
-  return form;
-}
-
 // The record's bytes before the blanks that fill it, or the first fault and
 // the offset in the (overstruck) line where it lies.
 struct Converted {
@@ -34,7 +27,7 @@ struct Converted {
 };
 
 std::string ControlByteFault(char byte) {
-  return "control byte " + Hex(static_cast<uint8_t>(byte)) +
+  return "control byte " + HexByte(static_cast<uint8_t>(byte)) +
          (byte == '\b' ? " (a backspace: only bold and underlined characters are read)"
                        : " (only tabs are taken, as blanks)");
 }
@@ -61,7 +54,7 @@ Converted Convert(const std::string& line, bool cp437) {
     }
     ++column;
     const std::optional<DecodedCharacter> decoded = DecodeUtf8(line, at);
-    if (!decoded) return {{}, "not UTF-8 text (byte " + Hex(static_cast<uint8_t>(byte)) + ")", at};
+    if (!decoded) return {{}, "not UTF-8 text (byte " + HexByte(static_cast<uint8_t>(byte)) + ")", at};
     if (const char* plain = PlainPunctuation(decoded->character)) {
       converted.bytes += plain;
     } else if (const std::optional<uint8_t> code = Cp437Byte(decoded->character)) {

@@ -49,6 +49,8 @@ const std::vector<BadCommandLine> kBadCommandLines = {
      "time '24:00': give HH:MM, HH:MM:SS or HH:MM:SS.hh (00:00 to 23:59:59.99)"},
     {"TimeOfBadMinutes", {"pick", "message", "12:60"}, "time '12:60': give HH:MM, HH:MM:SS or HH:MM:SS.hh (00:00 to 23:59:59.99)"},
     {"TimeOfOneDigitSeconds", {"pick", "message", "12:00:5"}, "time '12:00:5': give HH:MM, HH:MM:SS or HH:MM:SS.hh (00:00 to 23:59:59.99)"},
+    {"TimeOfThreeDigitSeconds", {"pick", "message", "12:00:005"},
+     "time '12:00:005': give HH:MM, HH:MM:SS or HH:MM:SS.hh (00:00 to 23:59:59.99)"},
     {"TimeOfThreeDigitFraction", {"pick", "message", "12:00:00.123"},
      "time '12:00:00.123': give HH:MM, HH:MM:SS or HH:MM:SS.hh (00:00 to 23:59:59.99)"},
     {"TimeWithoutMinutes", {"pick", "message", "12"}, "time '12': give HH:MM, HH:MM:SS or HH:MM:SS.hh (00:00 to 23:59:59.99)"},
