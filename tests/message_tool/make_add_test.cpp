@@ -85,6 +85,8 @@ const std::vector<MakeCase> kMakeCases = {
          "hello-message: standard input:6:2: control byte 08h" + kBackspaceHint + "\n" +
          "hello-message: 6 lines cannot become a record; nothing written\n"},
     {"OverstrikeOfBytesThatAreNotUtf8", {}, "\xE9\b\xE9t_\b\xE9\n", {}, Record("\xE9t\xE9"), 0, ""},
+    {"AFaultAfterOverstrikeIsNamedAtItsColumnInTheFile", {}, "B\bBx\x07\n", {}, "", 1,
+     "hello-message: standard input:1:5: control byte 07h" + kBlankHint + "\n" + kNothingWritten},
     {"OverstrikeShortensALongLine", {}, std::string(80, 'x') + "\b_\n", {}, std::string(80, 'x'), 0, ""},
     {"EveryLineThatDoesNotFitIsNamed", {}, "fine\n" + std::string(81, 'x') + "\nok\n" + std::string(82, 'y') + "\n", {},
      "", 1,
@@ -101,6 +103,9 @@ const std::vector<MakeCase> kMakeCases = {
      "hello-message: left out 1 line longer than 80 bytes\n"},
     {"SkipInCp437CountsCharacters", {"--skip", "--cp437"}, "ok\n" + Repeat("\xC3\xBC", 79) + "\x08\n", {}, Record("ok"),
      0, "standard input:2:80: left out: control byte 08h"},
+    {"SkipInCp437LeavesOutALongLineForItsLength", {"--skip", "--cp437"},
+     "ok\n" + std::string(90, 'a') + "\xE2\x82\xAC\n", {}, Record("ok"), 0,
+     "hello-message: left out 1 line longer than 80 bytes\n"},
     {"TruncateStillRefusesControlBytes", {"--truncate"}, "x\x07\n", {}, "", 1, "standard input:1:2: control byte 07h"},
     {"FortuneJoinsTheLinesOfASaying", {"--fortune"}, "First saying\n  on two lines.\n%\n%\nSecond.\n\t\t-- Someone\n\n%\n",
      {}, Record("First saying on two lines.") + Record("Second. -- Someone"), 0, ""},
@@ -125,6 +130,10 @@ const std::vector<MakeCase> kMakeCases = {
      Record(std::string(77, 'a')), 0, "cut from 81 to 77 bytes, before a UTF-8 character"},
     {"TruncateInCp437CutsAtEighty", {"--truncate", "--cp437"}, Repeat("\xC3\xBC", 81) + "\n", {},
      std::string(80, '\x81'), 0, "cut from 81 to 80 bytes\n"},
+    // In code page 437 a byte of 80h to BFh is a character of its own, never
+    // a part of one.
+    {"TruncateInCp437CutsAtEightyWhateverTheBytes", {"--truncate", "--cp437"}, k79 + "\xC3\xBC\xC3\xBC\n", {},
+     k79 + "\x81", 0, "cut from 81 to 80 bytes\n"},
     {"TruncateCutsAfterAWholeUtf8Character", {"--truncate"}, k79.substr(1) + "\xC3\xA9" + "zz\n", {},
      k79.substr(1) + "\xC3\xA9", 0, "cut from 82 to 80 bytes"},
     // No record left: an error, and nothing written.

@@ -92,6 +92,15 @@ TEST(PickAgainstHello, TheTimesChooseDifferentRecords) {
   EXPECT_GE(seen.size(), 3u);
 }
 
+// Seconds without hundredths: no hundredths.
+TEST(PickAgainstHello, SecondsWithoutHundredths) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", SevenAndAHalf());
+  const ToolResult seconds = RunTool(directory.path(), {"pick", "message", "16:45:12"});
+  EXPECT_EQ(seconds.exitCode, 0) << seconds.err;
+  EXPECT_EQ(seconds.out, RunTool(directory.path(), {"pick", "message", "16:45:12.00"}).out);
+}
+
 // One digit after the point is tenths: ".5" is fifty hundredths.
 TEST(PickAgainstHello, OneDigitOfHundredthsIsTenths) {
   const e2e::TempDirectory directory;

@@ -28,12 +28,17 @@ int ToolImage() {
 
 // Standard input or output as `setup` asks: the captured file, none,
 // /dev/full or the current folder.
+// A stream to close is closed by CloseStream once all are set up, so that no
+// other descriptor takes its number.
 bool SetUpStream(Stream stream, int descriptor, const fs::path& captured, int flags) {
-  if (stream == Stream::Closed) return close(descriptor) == 0;
-  if (stream == Stream::Folder) return dup2(open(".", O_RDONLY), descriptor) >= 0;
-  const int file = open(stream == Stream::Full ? "/dev/full" : captured.c_str(), flags, 0600);
-  return file >= 0 && dup2(file, descriptor) >= 0;
+  if (stream == Stream::Closed) return true;
+  const int file = stream == Stream::Folder ? open(".", O_RDONLY)
+                                            : open(stream == Stream::Full ? "/dev/full" : captured.c_str(), flags, 0600);
+  if (file < 0 || dup2(file, descriptor) < 0) return false;
+  return file == descriptor || close(file) == 0;
 }
+
+bool CloseStream(Stream stream, int descriptor) { return stream != Stream::Closed || close(descriptor) == 0; }
 
 }  // namespace
 
@@ -76,7 +81,7 @@ StartedTool StartTool(const fs::path& directory, const std::vector<std::string>&
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork");
   if (child == 0) {
-    const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (errFile < 0 || dup2(errFile, 2) < 0) _exit(126);
     if (chdir(directory.c_str()) != 0) _exit(126);
     // A run's files are bounded: a tool that writes without end is ended
@@ -89,6 +94,7 @@ StartedTool StartTool(const fs::path& directory, const std::vector<std::string>&
     }
     if (!SetUpStream(setup.input, 0, in, O_RDONLY)) _exit(126);
     if (!SetUpStream(setup.output, 1, out, O_WRONLY | O_CREAT | O_TRUNC)) _exit(126);
+    if (!CloseStream(setup.input, 0) || !CloseStream(setup.output, 1)) _exit(126);
     if (dropPrivileges) {
       if (setgroups(0, nullptr) != 0 || setgid(e2e::kUnprivilegedId) != 0 || setuid(e2e::kUnprivilegedId) != 0) {
         _exit(126);
