@@ -25,8 +25,8 @@ const char* PlainPunctuation(char32_t character);
 // One character of UTF-8 text starting at `at`: its code point and length, or
 // nothing when the bytes there are not well-formed UTF-8.
 struct DecodedCharacter {
-  char32_t character = 0;
-  size_t length = 0;
+  char32_t character{};
+  size_t length{};
 };
 std::optional<DecodedCharacter> DecodeUtf8(const std::string& text, size_t at);
 

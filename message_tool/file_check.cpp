@@ -17,8 +17,8 @@ namespace {
 
 struct ByteFinding {
   size_t count = 0;
-  size_t firstPosition = 0;  // from 1 within the record
-  uint8_t firstByte = 0;
+  size_t firstPosition{};  // from 1 within the record, once one is found
+  uint8_t firstByte{};
 
   void Add(size_t position, uint8_t byte) {
     if (count++ == 0) firstPosition = position, firstByte = byte;

@@ -25,7 +25,7 @@ class TextSigns {
  private:
   uint64_t lineFeeds_ = 0;
   bool carriageReturnLineFeed_ = false;
-  char last_ = 0;
+  char last_{};
   std::string start_;  // the first two bytes of the file
 };
 

@@ -12,8 +12,8 @@ namespace {
 constexpr char kBackspace = '\b';
 
 struct Cell {
-  size_t at = 0;
-  size_t length = 0;
+  size_t at{};
+  size_t length{};
 };
 
 bool IsPrintable(const std::string& line, const Cell& cell) {

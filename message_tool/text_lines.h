@@ -20,7 +20,7 @@ namespace message_tool {
 // and so is a byte that is not UTF-8; a tab is one.
 struct LinePiece {
   size_t at = 0;  // where the piece begins in the line's text
-  size_t line = 0;
+  size_t line{};
   size_t column = 1;
 };
 

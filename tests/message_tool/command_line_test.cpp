@@ -54,6 +54,8 @@ const std::vector<BadCommandLine> kBadCommandLines = {
     {"TimeOfThreeDigitFraction", {"pick", "message", "12:00:00.123"},
      "time '12:00:00.123': give HH:MM, HH:MM:SS or HH:MM:SS.hh (00:00 to 23:59:59.99)"},
     {"TimeWithoutMinutes", {"pick", "message", "12"}, "time '12': give HH:MM, HH:MM:SS or HH:MM:SS.hh (00:00 to 23:59:59.99)"},
+    {"TimeWithADoubledColon", {"pick", "message", "0::30"},
+     "time '0::30': give HH:MM, HH:MM:SS or HH:MM:SS.hh (00:00 to 23:59:59.99)"},
     {"TimeWithTextAfter", {"pick", "message", "12:00x"}, "time '12:00x': give HH:MM, HH:MM:SS or HH:MM:SS.hh (00:00 to 23:59:59.99)"},
     {"TimeWithoutFraction", {"pick", "message", "12:00:00."},
      "time '12:00:00.': give HH:MM, HH:MM:SS or HH:MM:SS.hh (00:00 to 23:59:59.99)"},

@@ -115,7 +115,7 @@ const std::vector<MakeCase> kMakeCases = {
      {}, "", 1,
      "hello-message: standard input:3: 91 bytes, more than a record holds (80)\n"
      "hello-message: 1 saying cannot become a record; nothing written\n"},
-    {"FortuneNamesTheLineAndColumnOfAByte", {"--fortune"}, "ok\n%\nfirst line\n  second \x07line\n%\n", {}, "", 1,
+    {"FortuneNamesTheLineAndColumnOfAByte", {"--fortune"}, "ok\n%\nfirst line\n  second \x07line\nthird\n%\n", {}, "", 1,
      "hello-message: standard input:4:10: control byte 07h"},
     {"FortuneSkip", {"--fortune", "--skip"}, "ok\n%\n" + std::string(50, 'x') + "\n" + std::string(40, 'y') + "\n%\nend\n",
      {}, Record("ok") + Record("end"), 0, "hello-message: left out 1 saying longer than 80 bytes\n"},
