@@ -29,8 +29,8 @@ void BeginCoreRun() {
 
 }  // namespace
 
+// The draw takes nothing from string memory: the numeric unit alone.
 RecordDraw::RecordDraw(uint64_t fileLength) {
-  BeginCoreRun();
   recordCountBits_ = RecordCountFromLength(ExtendedFromInteger(static_cast<int64_t>(fileLength))).bits;
 }
 

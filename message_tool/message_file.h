@@ -49,7 +49,7 @@ class MessageFile {
 
   std::string name_;    // as shown in messages
   intptr_t file_ = -1;  // a descriptor, or a Win32 handle (-1 for none)
-  bool owned_ = true;   // closed at the end (standard input is not)
+  bool owned_{};       // closed at the end (standard input is not)
   uint64_t length_ = 0;
   bool regular_ = true;
   std::string block_;

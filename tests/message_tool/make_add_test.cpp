@@ -76,14 +76,15 @@ const std::vector<MakeCase> kMakeCases = {
     // either order and over several characters at once, a UTF-8 one too.
     {"OverstrikeIsReadAsATerminalShowsIt", {}, "*__\b\bUN*lucky\nB\bBold x\b_\n_\b\xC3\xA9t\xC3\xA9\b\xC3\xA9\n", {},
      Record("*UN*lucky") + Record("Bold x") + Record("\xC3\xA9t\xC3\xA9"), 0, ""},
-    {"OtherBackspacesAreRefusedAtTheirColumn", {}, "ab\bc\n\bx\nab\b\nx\t\by\nx\x07\by\n\t\b\tx\n", {}, "", 1,
+    {"OtherBackspacesAreRefusedAtTheirColumn", {}, "ab\bc\n\bx\nab\b\nx\t\by\nx\x07\by\n\t\b\tx\n_\b\x07\n", {}, "", 1,
      "hello-message: standard input:1:3: control byte 08h" + kBackspaceHint + "\n" +
          "hello-message: standard input:2:1: control byte 08h" + kBackspaceHint + "\n" +
          "hello-message: standard input:3:3: control byte 08h" + kBackspaceHint + "\n" +
          "hello-message: standard input:4:3: control byte 08h" + kBackspaceHint + "\n" +
          "hello-message: standard input:5:2: control byte 07h" + kBlankHint + "\n" +
          "hello-message: standard input:6:2: control byte 08h" + kBackspaceHint + "\n" +
-         "hello-message: 6 lines cannot become a record; nothing written\n"},
+         "hello-message: standard input:7:2: control byte 08h" + kBackspaceHint + "\n" +
+         "hello-message: 7 lines cannot become a record; nothing written\n"},
     {"OverstrikeOfBytesThatAreNotUtf8", {}, "\xE9\b\xE9t_\b\xE9\n", {}, Record("\xE9t\xE9"), 0, ""},
     {"AFaultAfterOverstrikeIsNamedAtItsColumnInTheFile", {}, "B\bBx\x07\n", {}, "", 1,
      "hello-message: standard input:1:5: control byte 07h" + kBlankHint + "\n" + kNothingWritten},
@@ -167,7 +168,8 @@ const std::vector<MakeCase> kMakeCases = {
     {"Cp437RefusesAFourByteCharacter", {"--cp437"}, "x\xF0\x9F\x98\x80\n", {}, "", 1,
      "hello-message: standard input:1:2: U+1F600 '\xF0\x9F\x98\x80' is not in code page 437\n"},
     {"Cp437SkipLeavesOutAMissingCharacter", {"--cp437", "--skip"}, "ok\nprice: 5 \xE2\x82\xAC\n", {}, Record("ok"), 0,
-     "hello-message: standard input:2:10: left out: U+20AC '\xE2\x82\xAC' is not in code page 437\n"},
+     "hello-message: standard input:2:10: left out: U+20AC '\xE2\x82\xAC' is not in code page 437\n"
+     "hello-message: left out 1 line that cannot become a record (named above)\n"},
     {"Cp437RefusesWhatIsNotUtf8", {"--cp437"}, "caf\xE9\n", {}, "", 1,
      "hello-message: standard input:1:4: not UTF-8 text (byte E9h)\n"},
     // Overlong forms, and the first and last surrogate, which no text holds.
@@ -252,7 +254,10 @@ const std::vector<AddCase> kAddCases = {
      "hello-message: argument 2: blank: a record of blanks only makes an empty message\n"
      "hello-message: 1 text cannot become a record; nothing added\n"},
     {"RefusesAnEmptyText", "", {""}, "", 1, "argument 1: blank"},
-    {"NamesTheColumnOfAControlByte", "", {"ok", "ab\x07"}, "", 1, "argument 2, column 3: control byte 07h"},
+    {"NamesTheColumnOfAControlByte", "", {"ok", "ab\x07", "\x1B"}, "", 1,
+     "hello-message: argument 2, column 3: control byte 07h (only tabs are taken, as blanks)\n"
+     "hello-message: argument 3, column 1: control byte 1Bh (only tabs are taken, as blanks)\n"
+     "hello-message: 2 texts cannot become a record; nothing added\n"},
     {"ReadsOverstrike", "", {"B\bBold"}, Record("Bold"), 0, ""},
     {"Cp437Punctuation", "", {"--cp437", "a\xE2\x80\x94" "b"}, Record("a-b"), 0, ""},
     {"SkipThatLeavesOutEveryTextAddsNothing", Record("one"), {"--skip", std::string(81, 'x')}, Record("one"), 1,
