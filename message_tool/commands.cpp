@@ -113,7 +113,7 @@ int AddCommand(const std::string& file, const std::vector<std::string>& texts, c
       made.errors.push_back(source.name + ": holds a line end; give each record as an argument of its own");
       continue;
     }
-    AddRecordFromLine(SourceLine{texts[index], {LinePiece{0, 1, 1}}}, source, records, made);
+    AddRecordFromLine(SourceLine{texts[index], {LinePiece{}}}, source, records, made);
   }
   AppendRecords(file, Checked(made, kTexts, "added"));
   return 0;

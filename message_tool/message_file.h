@@ -51,7 +51,7 @@ class MessageFile {
   intptr_t file_ = -1;  // a descriptor, or a Win32 handle (-1 for none)
   bool owned_{};       // closed at the end (standard input is not)
   uint64_t length_ = 0;
-  bool regular_ = true;
+  bool regular_{};
   std::string block_;
   size_t blockAt_ = 0;
   bool ended_ = false;

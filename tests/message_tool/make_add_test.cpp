@@ -157,6 +157,8 @@ const std::vector<MakeCase> kMakeCases = {
      "hello-message: u.txt: UTF-16 text (big-endian, as Notepad saves \"Unicode\"): save it as UTF-8\n"},
     {"BytesPassAsTheyAre", {}, "Gr\xC3\xBC\xC3\x9F" "e\n", {}, Record("Gr\xC3\xBC\xC3\x9F" "e"), 0, ""},
     {"Cp437ConvertsUtf8", {"--cp437"}, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x96\x91\n", {}, Record("Gr\x81\xE1" "e \xB0"), 0, ""},
+    {"Cp437TabsCountACharacterAsOneColumn", {"--cp437"}, "\xC3\xA9\tx\n", {}, Record("\x82" + std::string(7, ' ') + "x"),
+     0, ""},
     {"Cp437CountsConvertedBytes", {"--cp437"}, Repeat("\xC3\xBC", 80) + "\n", {}, std::string(80, '\x81'), 0, ""},
     {"Cp437GivesPunctuationItsPlainForm", {"--cp437"},
      "\xE2\x80\x93 \xE2\x80\x94 \xE2\x80\x98x\xE2\x80\x99 \xE2\x80\x9Cy\xE2\x80\x9D wait\xE2\x80\xA6\n", {},
