@@ -3,6 +3,8 @@
 
 #include <stdio.h>
 
+#include <iterator>
+
 #include "platform/common/utf8_character.h"
 
 namespace message_tool {
@@ -13,7 +15,7 @@ constexpr char16_t kLowCharacters[] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
     0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
     0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
-static_assert(sizeof kLowCharacters / sizeof kLowCharacters[0] == 0x20, "a character for each of 00h to 1Fh");
+static_assert(std::size(kLowCharacters) == 0x20, "a character for each of 00h to 1Fh");
 constexpr char16_t kDeleteCharacter = 0x2302;
 
 // 80h to FFh.
@@ -28,7 +30,7 @@ constexpr char16_t kHighCharacters[] = {
     0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
-static_assert(sizeof kHighCharacters / sizeof kHighCharacters[0] == 0x80, "a character for each of 80h to FFh");
+static_assert(std::size(kHighCharacters) == 0x80, "a character for each of 80h to FFh");
 
 // Punctuation that text editors put in and the DOS display lacks.
 struct PlainRow {
@@ -60,7 +62,7 @@ char32_t Cp437Character(uint8_t byte) {
 
 std::optional<uint8_t> Cp437Byte(char32_t character) {
   if (character < 0x80) return static_cast<uint8_t>(character);
-  for (size_t index = 0; index < sizeof kHighCharacters / sizeof kHighCharacters[0]; ++index) {
+  for (size_t index = 0; index < std::size(kHighCharacters); ++index) {
     if (kHighCharacters[index] == character) return static_cast<uint8_t>(0x80 + index);
   }
   return std::nullopt;

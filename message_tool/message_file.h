@@ -50,7 +50,7 @@ class MessageFile {
   std::string name_;    // as shown in messages
   intptr_t file_ = -1;  // a descriptor, or a Win32 handle (-1 for none)
   bool owned_{};       // closed at the end (standard input is not)
-  uint64_t length_ = 0;
+  uint64_t length_{};
   bool regular_{};
   std::string block_;
   size_t blockAt_ = 0;

@@ -77,7 +77,7 @@ MessageFile::MessageFile(const std::string& name) : name_(ShownName(name)), owne
   }
   file_ = file;
   regular_ = S_ISREG(status.st_mode);
-  length_ = regular_ ? static_cast<uint64_t>(status.st_size) : 0;
+  if (regular_) length_ = static_cast<uint64_t>(status.st_size);
 }
 
 MessageFile::~MessageFile() {

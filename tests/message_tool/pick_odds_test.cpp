@@ -101,6 +101,19 @@ TEST(PickAgainstHello, SecondsWithoutHundredths) {
   EXPECT_EQ(seconds.out, RunTool(directory.path(), {"pick", "message", "16:45:12.00"}).out);
 }
 
+// A time's hundredths count to the microsecond: at 10:00:00.53 the tick count
+// has just reached 655,442, and a hundredth taken a microsecond longer would
+// be past the next tick's start.
+TEST(PickAgainstHello, HundredthsGiveTheirTickCount) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", SevenAndAHalf());
+  const uint32_t ticks = note_model::TickCount(10, 0, 0, 530000);
+  EXPECT_EQ(ticks, 655442u);
+  const std::string expected = "10:00:00.53, tick count " + std::to_string(ticks) + ": ";
+  const std::string heading = ParsePick(RunTool(directory.path(), {"pick", "message", "10:00:00.53"}).out).heading;
+  EXPECT_EQ(heading.substr(0, expected.size()), expected);
+}
+
 // One digit after the point is tenths: ".5" is fifty hundredths.
 TEST(PickAgainstHello, OneDigitOfHundredthsIsTenths) {
   const e2e::TempDirectory directory;
