@@ -74,8 +74,8 @@ const std::vector<MakeCase> kMakeCases = {
      "standard input:1: 81 bytes, more than a record holds (80)"},
     // Overstrike as a terminal shows it: bold and underlined characters, in
     // either order and over several characters at once, a UTF-8 one too.
-    {"OverstrikeIsReadAsATerminalShowsIt", {}, "*__\b\bUN*lucky\nB\bBold x\b_\n_\b\xC3\xA9t\xC3\xA9\b\xC3\xA9\n", {},
-     Record("*UN*lucky") + Record("Bold x") + Record("\xC3\xA9t\xC3\xA9"), 0, ""},
+    {"OverstrikeIsReadAsATerminalShowsIt", {}, "*__\b\bUN*lucky\nB\bBold x\b_\n_\b\xC3\xA9t\xC3\xA9\b\xC3\xA9\na \b_b\n", {},
+     Record("*UN*lucky") + Record("Bold x") + Record("\xC3\xA9t\xC3\xA9") + Record("a b"), 0, ""},
     {"OtherBackspacesAreRefusedAtTheirColumn", {}, "ab\bc\n\bx\nab\b\nx\t\by\nx\x07\by\n\t\b\tx\n_\b\x07\n", {}, "", 1,
      "hello-message: standard input:1:3: control byte 08h" + kBackspaceHint + "\n" +
          "hello-message: standard input:2:1: control byte 08h" + kBackspaceHint + "\n" +

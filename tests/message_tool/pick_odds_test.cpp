@@ -361,6 +361,26 @@ TEST(Odds, NamesTheFirstOfRecordsThatTie) {
   }
 }
 
+// Memory that runs out is said as such, with exit 1: odds --all of a file of
+// 26,000,000 records (sparse) with an address space too small for their
+// counts. An emulator and the sanitizers take address space of their own.
+TEST(Odds, OutOfMemoryIsNamed) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#else
+  if (e2e::CommandFor(HELLO_MESSAGE_PROGRAM, "").words.size() > 1) GTEST_SKIP() << "an emulator runs the tool";
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", "");
+  std::filesystem::resize_file(directory / "message", uintmax_t{80} * 26000000);
+  ToolSetup setup;
+  setup.memoryBytes = 96L << 20;
+  const ToolResult result = RunTool(directory.path(), {"odds", "--all", "message"}, "", {}, setup);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "hello-message: out of memory\n");
+  EXPECT_EQ(result.out, "");
+#endif
+}
+
 // An empty file holds no record: the record its draws choose is none of its own.
 TEST(Odds, OfAnEmptyFileNoRecordComesUp) {
   const e2e::TempDirectory directory;

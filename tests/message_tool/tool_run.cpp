@@ -88,6 +88,10 @@ StartedTool StartTool(const fs::path& directory, const std::vector<std::string>&
     // (SIGXFSZ) instead of filling the disk.
     const rlimit fileSize{kLargestFileBytes, kLargestFileBytes};
     if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) _exit(126);
+    if (setup.memoryBytes >= 0) {
+      const rlimit limit{static_cast<rlim_t>(setup.memoryBytes), static_cast<rlim_t>(setup.memoryBytes)};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
     if (setup.openFiles >= 0) {
       const rlimit limit{static_cast<rlim_t>(setup.openFiles), static_cast<rlim_t>(setup.openFiles)};
       if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);

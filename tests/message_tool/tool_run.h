@@ -31,6 +31,7 @@ struct ToolSetup {
   // to it), so that file modes count.
   bool unprivileged = false;
   long openFiles = -1;  // the most descriptors it may hold (RLIMIT_NOFILE); -1: as the test's own
+  long memoryBytes = -1;  // the most address space it may take (RLIMIT_AS); -1: as the test's own
 };
 
 // A run of the tool that has started and has not yet been waited for. Runs
