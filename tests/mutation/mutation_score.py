@@ -44,7 +44,7 @@ LABELS = "message_tool|wide_text"
 # Lines that are no code to run: blank lines, comments, the preprocessor,
 # braces, and declarations that only the compiler reads (= delete, = default).
 SKIPPED_LINE = re.compile(r"^\s*($|//|#|}|namespace\b|public:|private:|struct\s+\w+\s*{$|class\s+\w+|enum\b|template\b)"
-                          r"|= (delete|default);")
+                          r"|.*= (delete|default);")
 
 
 def candidate_lines(path, selection):

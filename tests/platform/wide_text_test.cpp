@@ -89,6 +89,9 @@ TEST(WideTextLength, ReadsNoFurtherThanTheLength) {
   EXPECT_EQ(WideFromUtf8("\xE2\x82\xAC", 2, wide, 3), 2u);
   EXPECT_EQ(wide[0], u'\xFFFD');
   EXPECT_EQ(wide[1], u'\xFFFD');
+  EXPECT_EQ(WideFromUtf8("a\xE2\x82\xAC", 3, wide, 3), 3u);
+  EXPECT_EQ(wide[0], u'a');
+  EXPECT_EQ(wide[2], u'\xFFFD');
 }
 
 // The count is of all the units; only those that fit are written.
