@@ -23,7 +23,7 @@ bool IsControlByte(char byte) {
 struct Converted {
   std::string bytes;
   std::string fault;  // "" when there is none
-  size_t faultAt = 0;
+  size_t faultAt{};
 };
 
 std::string ControlByteFault(char byte) {

@@ -27,7 +27,7 @@ constexpr Utf8Form FormOfLead(uint8_t lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x1F, 0x80};
   if (lead >= 0xE0 && lead <= 0xEF) return {3, 0x0F, 0x800};
   if (lead >= 0xF0 && lead <= 0xF4) return {4, 0x07, 0x10000};
-  return {0, 0, 0};
+  return {};
 }
 
 // The character that the `availableBytes` bytes at `bytes` begin with (at

@@ -305,6 +305,14 @@ TEST(Add, WithStandardInputClosed) {
   EXPECT_EQ(e2e::DirectoryNames(directory.path()), std::vector<std::string>{"message"});
 }
 
+TEST(AddToMissingFile, InAMissingFolderIsNamed) {
+  const e2e::TempDirectory directory;
+  const ToolResult result = RunTool(directory.path(), {"add", "missing/message", "one"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "hello-message: missing/message: No such file or directory\n");
+  EXPECT_TRUE(e2e::DirectoryNames(directory.path()).empty());
+}
+
 TEST(AddToMissingFile, RefusedTextMakesNoFile) {
   const e2e::TempDirectory directory;
   const ToolResult result = RunTool(directory.path(), {"add", "message", std::string(81, 'x')});
