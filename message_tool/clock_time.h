@@ -24,7 +24,7 @@ ClockTime TimeOfTicks(uint32_t ticks);
 // The local time now, and its tick count, both from one reading of the clock.
 struct Moment {
   ClockTime time;
-  uint32_t ticks = 0;
+  uint32_t ticks{};
 };
 Moment Now();
 

@@ -170,6 +170,10 @@ TEST(PickAgainstHello, TooLongFilesStopHelloAsPickSays) {
         << test.lengthBytes << ": " << pick.out;
     EXPECT_NE(hello.err.find(test.message), std::string::npos) << test.lengthBytes << ": " << hello.err;
     EXPECT_EQ(hello.exitCode, std::stoi(test.message + 6));
+    // odds refuses such a file, naming what hello stops with.
+    const ToolResult odds = RunTool(directory.path(), {"odds", "message"});
+    EXPECT_EQ(odds.exitCode, 1);
+    EXPECT_NE(odds.err.find(std::string("hello stops with \"") + test.message + "\""), std::string::npos) << odds.err;
   }
 }
 
