@@ -30,7 +30,8 @@ std::string Plural(size_t count, const std::string& what) {
 }
 
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
-const std::string kUtf16Marks[] = {"\xFF\xFE", "\xFE\xFF"};
+// Constant texts, so that no string is made and destroyed with the program.
+constexpr const char* kUtf16Marks[] = {"\xFF\xFE", "\xFE\xFF"};
 
 }  // namespace
 
@@ -78,7 +79,7 @@ void TextSigns::Add(const std::string& record) {
 
 std::string TextSigns::LikelyCause(uint64_t lengthBytes) const {
   const std::string remedy = "make it with `hello-message make`";
-  for (const std::string& mark : kUtf16Marks) {
+  for (const char* mark : kUtf16Marks) {
     if (start_ == mark) return "the file is UTF-16 text: save the text as UTF-8 and " + remedy;
   }
   if (lineFeeds_ == 1 && last_ == '\n' && lengthBytes % kRecordBytes == 1) {

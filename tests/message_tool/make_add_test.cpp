@@ -135,6 +135,10 @@ const std::vector<MakeCase> kMakeCases = {
     // a part of one.
     {"TruncateInCp437CutsAtEightyWhateverTheBytes", {"--truncate", "--cp437"}, k79 + "\xC3\xBC\xC3\xBC\n", {},
      k79 + "\x81", 0, "cut from 81 to 80 bytes\n"},
+    // No UTF-8 character is longer than 4 bytes: a cut steps back over 3
+    // continuation bytes at most.
+    {"TruncateStepsBackNoFurtherThanACharacter", {"--truncate"}, std::string(77, 'a') + "\x80\x80\x80\x80\n", {},
+     std::string(77, 'a') + "\x80\x80\x80", 0, "cut from 81 to 80 bytes\n"},
     {"TruncateCutsAfterAWholeUtf8Character", {"--truncate"}, k79.substr(1) + "\xC3\xA9" + "zz\n", {},
      k79.substr(1) + "\xC3\xA9", 0, "cut from 82 to 80 bytes"},
     // No record left: an error, and nothing written.
