@@ -247,6 +247,7 @@ TEST(Pick, DrawsTheLastRecord) {
   } cases[] = {
       {SevenAndAHalf(), 8, "8 (short, 12 bytes): Short eighth\n"},
       {Record("one") + Record("two") + Record("three"), 3, "3: three\n"},
+      {Record("one") + "x", 2, "2 (short, 1 byte): x\n"},
   };
   for (const auto& test : cases) {
     const float count = note_model::RecordCount(test.contents.size());

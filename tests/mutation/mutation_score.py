@@ -42,8 +42,9 @@ TARGETS = ["hello-message", "hello_message_tests", "hello_message_unit_tests", "
 LABELS = "message_tool|wide_text"
 
 # Lines that are no code to run: blank lines, comments, the preprocessor,
-# braces, and declarations that only the compiler reads (= delete, = default).
-SKIPPED_LINE = re.compile(r"^\s*($|//|#|}|namespace\b|public:|private:|struct\s+\w+\s*{$|class\s+\w+|enum\b|template\b)"
+# braces, and what only the compiler reads (= delete, = default, static_assert).
+SKIPPED_LINE = re.compile(r"^\s*($|//|#|}|namespace\b|public:|private:|struct\s+\w+\s*{$|class\s+\w+|enum\b|template\b"
+                          r"|static_assert\b)"
                           r"|.*= (delete|default);")
 
 
