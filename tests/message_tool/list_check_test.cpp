@@ -35,15 +35,16 @@ struct ShowCase {
 // UTF-8 text: a German word, a Russian one, a character of four bytes.
 const std::string kUtf8Text = "t\xC3\xB6tet \xD0\x9C\xD0\xB8\xD1\x80 \xF0\x9F\x98\x80";
 // U+0080 and U+009F (control characters), U+00A0 (the first that is not), a
-// sequence cut short, a lone lead byte, an overlong form.
-const std::string kUtf8Edges = "\xC2\x80|\xC2\x9F|\xC2\xA0|\xE2\x82" "c\xC3|\xC0\xAF";
+// sequence cut short, a lone lead byte, an overlong form, a byte that leads no
+// character before three that would follow one.
+const std::string kUtf8Edges = "\xC2\x80|\xC2\x9F|\xC2\xA0|\xE2\x82" "c\xC3|\xC0\xAF|\x81\x80\x80\x80";
 
 const std::vector<ShowCase> kShowCases = {
     {"Utf8TextStandsAsItIs", kUtf8Text, "", kUtf8Text},
     {"AsciiEscapesUtf8Text", kUtf8Text, "--ascii",
      "t\\xC3\\xB6tet \\xD0\\x9C\\xD0\\xB8\\xD1\\x80 \\xF0\\x9F\\x98\\x80"},
     {"ControlCharactersAndBrokenSequencesAreEscaped", kUtf8Edges, "",
-     "\\xC2\\x80|\\xC2\\x9F|\xC2\xA0|\\xE2\\x82" "c\\xC3|\\xC0\\xAF"},
+     "\\xC2\\x80|\\xC2\\x9F|\xC2\xA0|\\xE2\\x82" "c\\xC3|\\xC0\\xAF|\\x81\\x80\\x80\\x80"},
     {"ControlBytesAreEscapedAsText", "a\tb\x7F\\", "", "a\\x09b\\x7F\\\\"},
     {"Cp437ShowsTheDisplaysCharacters", "\x82t\x82 \x01", "--cp437", "\xC3\xA9t\xC3\xA9 \xE2\x98\xBA"},
 };

@@ -250,7 +250,8 @@ const std::vector<AddCase> kAddCases = {
     {"Cp437", Record("one"), {"--cp437", "\xC3\xA9t\xC3\xA9"}, Record("one") + Record("\x82t\x82"), 0, ""},
     {"TruncateCuts", "", {"--truncate", std::string(90, 'z')}, std::string(80, 'z'), 0, "argument 1: warning: cut"},
     {"RefusesAFileOfNoWholeRecords", Record("one") + "tail", {"two"}, Record("one") + "tail", 1,
-     "84 bytes is no whole number of 80-byte records (4 left over)"},
+     "hello-message: message: 84 bytes is no whole number of 80-byte records (4 left over): a new record would not "
+     "start at a record boundary; nothing added\n"},
     {"OneLongTextAddsNothing", Record("one"), {"fine", std::string(81, 'x')}, Record("one"), 1,
      "argument 2: 81 bytes, more than a record holds (80)"},
     {"RefusesALineEndInAText", "", {"two\nlines"}, "", 1,
