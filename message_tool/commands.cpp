@@ -1,35 +1,35 @@
 // make, list, add, check, pick and odds.
 #include "message_tool/commands.h"
 
-#include <stdio.h>
-
 #include "message_tool/clock_time.h"
 #include "message_tool/core_draw.h"
 #include "message_tool/file_check.h"
-#include "message_tool/listing.h"
 #include "message_tool/message_file.h"
 #include "message_tool/odds.h"
+#include "message_tool/program_open.h"
+#include "message_tool/text_lines.h"
 #include "message_tool/tool_error.h"
 
 namespace message_tool {
 namespace {
 
-// What hello does with a message file too long for its 32-bit length, or ""
-// for a file it reads a record of: from 2 GiB the length is taken as a
-// negative number, and from 4 GiB the file is refused when it is opened.
-std::string RefusalOfLength(uint64_t length) {
-  if (length >= (uint64_t{1} << 32)) {
-    return "4 GiB or more: hello stops with \"Error 75  at pgm-ctr: 27 \" and exit code 75";
-  }
-  if (length >= (uint64_t{1} << 31)) {
-    return "2 GiB up to 4 GiB: hello stops with \"Error 63  at pgm-ctr: 118 \" and exit code 63";
-  }
-  return "";
+// What the lines of a command are called in its messages.
+struct Unit {
+  const char* one;
+  const char* many;
+};
+constexpr Unit kLines{"line", "lines"};
+constexpr Unit kSayings{"saying", "sayings"};
+constexpr Unit kTexts{"text", "texts"};
+constexpr Unit kProblems{"problem", "problems"};
+
+// "3 lines", "1 blank saying".
+std::string Count(uint64_t count, const Unit& unit, const std::string& adjective = "") {
+  return std::to_string(count) + " " + adjective + (adjective.empty() ? "" : " ") + (count == 1 ? unit.one : unit.many);
 }
 
-void ShowWarnings(const std::vector<std::string>& warnings) {
-  for (const std::string& warning : warnings) fprintf(stderr, "hello-message: %s\n", warning.c_str());
-}
+// check shows this many problems unless asked for all of them.
+constexpr size_t kShownProblems = 20;
 
 uint32_t ParseTicks(const std::string& text) {
   uint64_t value = 0;
@@ -39,28 +39,29 @@ uint32_t ParseTicks(const std::string& text) {
     value = value * 10 + static_cast<uint64_t>(c - '0');
   }
   if (!good || value >= kTicksPerDay) {
-    throw ToolError("tick count '" + text + "': give a whole number from 0 to " + std::to_string(kTicksPerDay - 1));
+    throw UsageError("tick count '" + text + "': give a whole number from 0 to " + std::to_string(kTicksPerDay - 1));
   }
   return static_cast<uint32_t>(value);
 }
 
-}  // namespace
-
-namespace {
-
-// Shows the warnings and the count of lines left out, then fails with every
-// error (nothing is written) or answers the records.
-const std::string& Checked(const MadeRecords& made) {
-  ShowWarnings(made.warnings);
-  if (made.skipped > 0) {
-    fprintf(stderr, "hello-message: left out %zu line%s longer than 80 bytes\n", made.skipped,
-            made.skipped == 1 ? "" : "s");
+// Shows the warnings and the counts of lines left out, then fails with every
+// error (nothing is written), or when no record is left; otherwise answers
+// the records. `done` is what would have been done: "written", "added".
+const std::string& Checked(const MadeRecords& made, const Unit& unit, const std::string& done) {
+  for (const std::string& warning : made.warnings) ShowMessage(warning);
+  if (made.skippedLong > 0) ShowMessage("left out " + Count(made.skippedLong, unit) + " longer than 80 bytes");
+  if (made.skippedBlank > 0) ShowMessage("left out " + Count(made.skippedBlank, unit, "blank"));
+  if (made.skippedFaulty > 0) {
+    ShowMessage("left out " + Count(made.skippedFaulty, unit) + " that cannot become a record (named above)");
   }
   if (!made.errors.empty()) {
-    ShowWarnings({made.errors.begin(), made.errors.end() - 1});
-    const std::string count = std::to_string(made.errors.size());
-    throw ToolError(made.errors.back() + "\nhello-message: " + count + (made.errors.size() == 1 ? " line" : " lines") +
-                    " cannot become a record; nothing written");
+    for (size_t index = 0; index + 1 < made.errors.size(); ++index) ShowMessage(made.errors[index]);
+    throw ToolError(made.errors.back() + "\nhello-message: " + Count(made.errors.size(), unit) +
+                    " cannot become a record; nothing " + done);
+  }
+  if (made.records.empty()) {
+    throw ToolError(made.lines == 0 ? std::string("no ") + unit.many + " to make records of; nothing " + done
+                                    : "no record is left of " + Count(made.lines, unit) + "; nothing " + done);
   }
   return made.records;
 }
@@ -68,23 +69,19 @@ const std::string& Checked(const MadeRecords& made) {
 }  // namespace
 
 int MakeCommand(const std::vector<std::string>& files, const CommandOptions& options) {
-  const std::vector<std::string> names = files.empty() ? std::vector<std::string>{"-"} : files;
+  const std::vector<std::string> names = files.empty() ? std::vector<std::string>{kStandardInputName} : files;
   MadeRecords made;
   for (const std::string& name : names) {
-    const std::string shownName = name == "-" ? "standard input" : name;
-    const std::string text = ReadWholeFile(name);
-    std::vector<NumberedLine> lines;
+    const LineSource source{ShownName(name)};
+    const std::string text = WithoutByteOrderMark(source.name, ReadWholeFile(name));
+    const auto take = [&](const SourceLine& line) { AddRecordFromLine(line, source, options.records, made); };
     if (options.fortune) {
-      lines = FortuneSayings(text);
+      ForEachSaying(text, take);
     } else {
-      const std::vector<std::string> split = SplitLines(text);
-      for (size_t index = 0; index < split.size(); ++index) lines.push_back({index + 1, split[index]});
-    }
-    for (const NumberedLine& line : lines) {
-      AddRecordFromLine(line.text, LineSource{shownName + ":" + std::to_string(line.number)}, options.records, made);
+      ForEachPlainLine(text, take);
     }
   }
-  const std::string& records = Checked(made);
+  const std::string& records = Checked(made, options.fortune ? kSayings : kLines, "written");
   if (options.output.empty()) {
     WriteStandardOutput(records);
   } else {
@@ -99,7 +96,7 @@ int ListCommand(const std::string& file, const CommandOptions& options) {
   std::string listing;
   std::string record;
   for (uint64_t number = 1; messages.NextRecord(record); ++number) {
-    listing += ListingLine(number, record, options.records.cp437);
+    listing += ListingLine(number, record, options.show);
     if (listing.size() >= 65536) WriteStandardOutput(listing), listing.clear();
   }
   WriteStandardOutput(listing);
@@ -107,48 +104,62 @@ int ListCommand(const std::string& file, const CommandOptions& options) {
 }
 
 int AddCommand(const std::string& file, const std::vector<std::string>& texts, const CommandOptions& options) {
+  RecordOptions records = options.records;
+  records.refuseBlank = true;
   MadeRecords made;
   for (size_t index = 0; index < texts.size(); ++index) {
-    const LineSource source{"argument " + std::to_string(index + 1)};
+    const LineSource source{"argument " + std::to_string(index + 1), false};
     if (texts[index].find('\n') != std::string::npos) {
-      made.errors.push_back(source.where + ": holds a line end; give each record as an argument of its own");
+      made.errors.push_back(source.name + ": holds a line end; give each record as an argument of its own");
       continue;
     }
-    AddRecordFromLine(texts[index], source, options.records, made);
+    AddRecordFromLine(SourceLine{texts[index], {LinePiece{}}}, source, records, made);
   }
-  AppendRecords(file, Checked(made));
+  AppendRecords(file, Checked(made, kTexts, "added"));
   return 0;
 }
 
-int CheckCommand(const std::string& file) {
+int CheckCommand(const std::string& file, const CommandOptions& options) {
   MessageFile messages(file);
-  std::vector<std::string> problems;
+  const std::string& name = messages.name();
+  std::vector<std::string> shown;
+  uint64_t problems = 0;
+  const auto found = [&](std::string problem) {
+    if (options.all || shown.size() < kShownProblems) shown.push_back(std::move(problem));
+    ++problems;
+  };
+  if (messages.regular() && !messages.standardInput()) {
+    const std::string refusal = ProgramRefusal(file, messages.length());
+    if (!refusal.empty()) found(refusal);
+  }
   std::string record;
   TextSigns signs;
   uint64_t length = 0;  // counted, as a pipe has no length beforehand
   for (uint64_t number = 1; messages.NextRecord(record); ++number) {
     length += record.size();
     signs.Add(record);
-    for (std::string& problem : RecordProblems(number, record)) problems.push_back(std::move(problem));
+    for (std::string& problem : RecordProblems(number, record)) found(std::move(problem));
   }
-  if (length == 0) problems.push_back("empty: no records (the note gets 80 zero bytes)");
-  if (!problems.empty()) {
-    const std::string cause = signs.LikelyCause(length);
-    if (!cause.empty()) problems.push_back(cause);
-  }
+  if (length == 0) found("empty: no records (the note gets 80 zero bytes)");
   std::string report;
-  for (const std::string& problem : problems) report += file + ": " + problem + "\n";
-  if (length > 0) {
-    for (const std::string& warning : FairnessWarnings(CountDraws(length, false))) {
-      report += file + ": " + warning + "\n";
+  if (problems > 0) {
+    report += name + ": " + Count(problems, kProblems) + "\n";
+    const std::string cause = signs.LikelyCause(length);
+    if (!cause.empty()) report += name + ": likely cause: " + cause + "\n";
+    for (const std::string& problem : shown) report += name + ": " + problem + "\n";
+    if (problems > shown.size()) {
+      report += name + ": " + std::to_string(problems - shown.size()) + " more not shown (--all shows every one)\n";
     }
   }
+  if (length > 0) {
+    for (const std::string& warning : FairnessWarnings(CountDraws(length, false))) report += name + ": " + warning + "\n";
+  }
   WriteStandardOutput(report);
-  return problems.empty() ? 0 : 1;
+  return problems == 0 ? 0 : 1;
 }
 
 int PickCommand(const std::string& file, const std::string& time, const CommandOptions& options) {
-  if (!options.ticks.empty() && !time.empty()) throw ToolError("pick takes a TIME or --ticks N, not both");
+  if (!options.ticks.empty() && !time.empty()) throw UsageError("pick takes a TIME or --ticks N, not both");
   Moment moment;
   if (!options.ticks.empty()) {
     moment.ticks = ParseTicks(options.ticks);
@@ -162,19 +173,20 @@ int PickCommand(const std::string& file, const std::string& time, const CommandO
   MessageFile messages(file);
   messages.RequireLength("pick");
   const std::string heading = FormatClockTime(moment.time) + ", tick count " + std::to_string(moment.ticks);
-  const std::string refusal = RefusalOfLength(messages.length());
+  const std::string refusal = ProgramRefusal(messages.standardInput() ? "" : file, messages.length());
   if (!refusal.empty()) {
     WriteStandardOutput(heading + ": no record\n" + refusal + "\n");
     return 0;
   }
+  const std::string greeting = GreetingAt(moment.time);
   const uint32_t number = RecordDraw(messages.length()).RecordAt(moment.ticks);
   const uint64_t records = messages.records();
   std::string shown = heading + ": record " + std::to_string(number) + " of " + std::to_string(records) + "\n" +
-                      GreetingAt(moment.time) + "\n";
+                      greeting + "\n";
   if (number > records) {
     shown += std::to_string(number) + " (none: the note gets 80 zero bytes):\n";
   } else {
-    shown += ListingLine(number, messages.RecordAt(number), options.records.cp437);
+    shown += ListingLine(number, messages.RecordAt(number), options.show);
   }
   WriteStandardOutput(shown);
   return 0;
@@ -183,8 +195,8 @@ int PickCommand(const std::string& file, const std::string& time, const CommandO
 int OddsCommand(const std::string& file, const CommandOptions& options) {
   MessageFile messages(file);
   messages.RequireLength("odds");
-  const std::string refusal = RefusalOfLength(messages.length());
-  if (!refusal.empty()) throw ToolError(file + ": " + refusal);
+  const std::string refusal = ProgramRefusal("", messages.length());
+  if (!refusal.empty()) throw ToolError(messages.name() + ": " + refusal);
   const DrawOdds odds = CountDraws(messages.length(), options.all);
   std::string shown = "records: " + std::to_string(odds.records) + "\n" +
                       "tick counts of a day: " + std::to_string(kTicksPerDay) + "\n" +

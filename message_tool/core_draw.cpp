@@ -29,14 +29,13 @@ void BeginCoreRun() {
 
 }  // namespace
 
+// The draw takes nothing from string memory: the numeric unit alone.
 RecordDraw::RecordDraw(uint64_t fileLength) {
-  BeginCoreRun();
   recordCountBits_ = RecordCountFromLength(ExtendedFromInteger(static_cast<int64_t>(fileLength))).bits;
 }
 
 uint32_t RecordDraw::RecordAt(uint32_t ticks) const {
   SetToolTickCount(ticks);
-  gRun.randomState = kInitialRandomState;
   SeedRandom(SecondsSinceMidnight());
   const Extended number = RecordNumber(Single{recordCountBits_}, NextRandom());
   return static_cast<uint32_t>(RoundToInt32(number));

@@ -14,10 +14,10 @@ constexpr uint32_t kTicksPerDay = 1573040;
 
 // A local time of day, to the hundredth of a second.
 struct ClockTime {
-  int hours = 0;
-  int minutes = 0;
-  int seconds = 0;
-  int hundredths = 0;
+  int hours{};
+  int minutes{};
+  int seconds{};
+  int hundredths{};
 };
 
 // The record number the program reads from a message file of `fileLength`

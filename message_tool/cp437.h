@@ -17,11 +17,16 @@ char32_t Cp437Character(uint8_t byte);
 // Characters below 80h are their own bytes.
 std::optional<uint8_t> Cp437Byte(char32_t character);
 
+// The plain ASCII form of the common punctuation that code page 437 lacks:
+// the en and em dash, the curly single and double quotes and the ellipsis;
+// nullptr for every other character.
+const char* PlainPunctuation(char32_t character);
+
 // One character of UTF-8 text starting at `at`: its code point and length, or
 // nothing when the bytes there are not well-formed UTF-8.
 struct DecodedCharacter {
-  char32_t character = 0;
-  size_t length = 0;
+  char32_t character{};
+  size_t length{};
 };
 std::optional<DecodedCharacter> DecodeUtf8(const std::string& text, size_t at);
 

@@ -2,11 +2,14 @@
 // characters of code page 437 from 80h to FFh; 01h to 1Fh and 7Fh are control
 // bytes, and 00h a zero byte. Each record with such bytes gets one line per kind,
 // naming the first one and how many there are.
+//
+// A byte-order mark is how Notepad begins a text it saves: EF BB BF for UTF-8
+// (which `make` drops), FF FE or FE FF for UTF-16.
 #include "message_tool/file_check.h"
 
 #include <stdint.h>
-#include <stdio.h>
 
+#include "message_tool/byte_form.h"
 #include "message_tool/message_file.h"
 
 namespace message_tool {
@@ -14,23 +17,21 @@ namespace {
 
 struct ByteFinding {
   size_t count = 0;
-  size_t firstPosition = 0;  // from 1 within the record
-  uint8_t firstByte = 0;
+  size_t firstPosition{};  // from 1 within the record, once one is found
+  uint8_t firstByte{};
 
   void Add(size_t position, uint8_t byte) {
     if (count++ == 0) firstPosition = position, firstByte = byte;
   }
 };
 
-std::string Hex(uint8_t byte) {
-  char form[8];
-  snprintf(form, sizeof form, "%02Xh", static_cast<unsigned>(byte));
-  return form;
-}
-
 std::string Plural(size_t count, const std::string& what) {
   return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
+
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+// Constant texts, so that no string is made and destroyed with the program.
+constexpr const char* kUtf16Marks[] = {"\xFF\xFE", "\xFE\xFF"};
 
 }  // namespace
 
@@ -41,6 +42,12 @@ std::vector<std::string> RecordProblems(uint64_t number, const std::string& reco
     problems.push_back(name + " is short: " + std::to_string(record.size()) +
                        " of 80 bytes (the note gets zero bytes after them)");
   }
+  if (number == 1 && record.compare(0, sizeof kUtf8Mark - 1, kUtf8Mark) == 0) {
+    problems.push_back(name + " begins with a UTF-8 byte-order mark (EFh BBh BFh), which the note shows as text");
+  }
+  if (record.size() == kRecordBytes && record.find_first_not_of(' ') == std::string::npos) {
+    problems.push_back(name + " is blank (the note gets an empty message)");
+  }
   ByteFinding control;
   ByteFinding zero;
   for (size_t index = 0; index < record.size(); ++index) {
@@ -50,7 +57,7 @@ std::vector<std::string> RecordProblems(uint64_t number, const std::string& reco
   }
   if (control.count > 0) {
     problems.push_back(name + ": " + Plural(control.count, "control byte") + ", the first " +
-                       Hex(control.firstByte) + " at byte " + std::to_string(control.firstPosition));
+                       HexByte(control.firstByte) + " at byte " + std::to_string(control.firstPosition));
   }
   if (zero.count > 0) {
     problems.push_back(name + ": " + Plural(zero.count, "zero byte") + ", the first at byte " +
@@ -60,6 +67,7 @@ std::vector<std::string> RecordProblems(uint64_t number, const std::string& reco
 }
 
 void TextSigns::Add(const std::string& record) {
+  start_.append(record, 0, 2 - start_.size());
   for (const char byte : record) {
     if (byte == '\n') {
       ++lineFeeds_;
@@ -71,6 +79,9 @@ void TextSigns::Add(const std::string& record) {
 
 std::string TextSigns::LikelyCause(uint64_t lengthBytes) const {
   const std::string remedy = "make it with `hello-message make`";
+  for (const char* mark : kUtf16Marks) {
+    if (start_ == mark) return "the file is UTF-16 text: save the text as UTF-8 and " + remedy;
+  }
   if (lineFeeds_ == 1 && last_ == '\n' && lengthBytes % kRecordBytes == 1) {
     return "the file ends with a line end after its last record: take off its last byte";
   }

@@ -1,7 +1,8 @@
 // What `check` finds wrong with the records of a message file: a short last
-// record, control bytes and zero bytes, one line per problem. (An empty file
-// is a problem of its own, found by its length.) Then the likely cause: line
-// ends, records of 81 bytes.
+// record, control bytes and zero bytes, a record of blanks only, a byte-order
+// mark at the start, one line per problem. (An empty file is a problem of its
+// own, found by its length.) Then the likely cause: UTF-16 text, line ends,
+// records of 81 bytes.
 #pragma once
 
 #include <stdint.h>
@@ -24,7 +25,8 @@ class TextSigns {
  private:
   uint64_t lineFeeds_ = 0;
   bool carriageReturnLineFeed_ = false;
-  char last_ = 0;
+  char last_{};
+  std::string start_;  // the first two bytes of the file
 };
 
 }  // namespace message_tool

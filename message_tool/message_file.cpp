@@ -10,6 +10,15 @@
 
 namespace message_tool {
 
+std::string ShownName(const std::string& name) { return name == kStandardInputName ? "standard input" : name; }
+
+void ShowMessage(const std::string& text) {
+  try {
+    WriteText(TextStream::Error, "hello-message: " + text + "\n");
+  } catch (const ToolError&) {
+  }
+}
+
 void MessageFile::RequireLength(const std::string& command) const {
   if (!regular_) {
     throw ToolError(name_ + ": not a regular file (a pipe or a device): " + command +
@@ -27,7 +36,6 @@ bool MessageFile::NextRecord(std::string& record) {
       block_.resize(ReadNext(block_.data(), kBlockBytes));
       blockAt_ = 0;
       ended_ = block_.empty();
-      continue;
     }
     const size_t take = std::min(kRecordBytes - record.size(), block_.size() - blockAt_);
     record.append(block_, blockAt_, take);
@@ -37,8 +45,7 @@ bool MessageFile::NextRecord(std::string& record) {
 }
 
 std::string MessageFile::RecordAt(uint64_t number) {
-  std::string record(kRecordBytes, '\0');
-  if (number == 0 || number > records()) return {};
+  std::string record(kRecordBytes, char{});
   size_t done = 0;
   while (done < kRecordBytes) {
     const size_t got = ReadAt((number - 1) * kRecordBytes + done, record.data() + done, kRecordBytes - done);

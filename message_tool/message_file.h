@@ -9,8 +9,15 @@ namespace message_tool {
 
 constexpr size_t kRecordBytes = 80;
 
+// The name that stands for standard input wherever a file is read.
+constexpr char kStandardInputName[] = "-";
+
+// How a file is named in messages: "standard input" for "-".
+std::string ShownName(const std::string& name);
+
 // A message file, read a block at a time so that a file of any size is only
-// ever partly in memory. Opening or reading fails with the system's message.
+// ever partly in memory; "-" is standard input. Opening or reading fails with
+// the system's message.
 class MessageFile {
  public:
   explicit MessageFile(const std::string& name);
@@ -21,14 +28,16 @@ class MessageFile {
   // The length the file system gives; for a pipe or a device, which has none,
   // 0 (such a file can only be read in order).
   uint64_t length() const { return length_; }
+  const std::string& name() const { return name_; }
   bool regular() const { return regular_; }
+  bool standardInput() const { return !owned_; }
   // Refuses a pipe or a device: `command` needs the length beforehand.
   void RequireLength(const std::string& command) const;
   // Records, a short last one included.
   uint64_t records() const { return (length_ + kRecordBytes - 1) / kRecordBytes; }
   // The next record in order (the last may be short); false at the end.
   bool NextRecord(std::string& record);
-  // Record `number`, counted from 1; empty when the file has no such record.
+  // Record `number`, from 1 to records(); the last may be short.
   std::string RecordAt(uint64_t number);
 
  private:
@@ -38,10 +47,11 @@ class MessageFile {
   size_t ReadNext(char* into, size_t count);
   size_t ReadAt(uint64_t at, char* into, size_t count);
 
-  std::string name_;
+  std::string name_;    // as shown in messages
   intptr_t file_ = -1;  // a descriptor, or a Win32 handle (-1 for none)
-  uint64_t length_ = 0;
-  bool regular_ = true;
+  bool owned_{};       // closed at the end (standard input is not)
+  uint64_t length_{};
+  bool regular_{};
   std::string block_;
   size_t blockAt_ = 0;
   bool ended_ = false;
@@ -51,8 +61,20 @@ class MessageFile {
 // read fails with the system's message.
 std::string ReadWholeFile(const std::string& name);
 
-// Writes all of `bytes` to standard output, or fails.
+// Writes all of `bytes` to standard output, or fails: records, listings and
+// reports, which a file or a pipe gets byte for byte. (A Windows console gets
+// them as text, shown from UTF-8.)
 void WriteStandardOutput(const std::string& bytes);
+
+// Writes text for people, in lines ended by a line feed, to standard output
+// (help) or standard error (messages), or fails. (On Windows its lines end
+// with CR LF, and a console shows it from UTF-8.)
+enum class TextStream { Output, Error };
+void WriteText(TextStream stream, const std::string& text);
+
+// "hello-message: " and `text` as a line on standard error. A message that
+// cannot be written is lost: there is nowhere else to say so.
+void ShowMessage(const std::string& text);
 
 // Writes `bytes` as the whole of the file `name` (an OutputFile, output_file.h):
 // first under a temporary name beside it, then moved over it only when all of

@@ -14,6 +14,8 @@
 #include <string_view>
 
 #include "message_tool/output_file.h"
+#include "channels/file_service.h"
+#include "message_tool/program_open.h"
 #include "message_tool/tool_error.h"
 
 namespace message_tool {
@@ -21,6 +23,9 @@ namespace message_tool {
 void FailWithSystemMessage(const std::string& name) { throw ToolError(name + ": " + strerror(errno)); }
 
 namespace {
+
+// The DOS access code of the program's record channel: reading and writing.
+constexpr uint8_t kRecordChannelAccess = 2;
 
 void ReadAll(int descriptor, const std::string& name, std::string& contents) {
   char buffer[65536];
@@ -62,21 +67,24 @@ bool WriteAll(int descriptor, std::string_view bytes) {
 
 }  // namespace
 
-MessageFile::MessageFile(const std::string& name) : name_(name) {
-  const int file = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file < 0) FailWithSystemMessage(name);
+MessageFile::MessageFile(const std::string& name) : name_(ShownName(name)), owned_(name != kStandardInputName) {
+  const int file = owned_ ? open(name.c_str(), O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
+  if (file < 0) FailWithSystemMessage(name_);
+  // A failure here ends the command, and the descriptor goes with the process.
   struct stat status {};
-  if (fstat(file, &status) != 0) CloseAndFail(file, name);
+  if (fstat(file, &status) != 0) FailWithSystemMessage(name_);
   if (S_ISDIR(status.st_mode)) {
     errno = EISDIR;
-    CloseAndFail(file, name);
+    FailWithSystemMessage(name_);
   }
   file_ = file;
   regular_ = S_ISREG(status.st_mode);
-  length_ = regular_ ? static_cast<uint64_t>(status.st_size) : 0;
+  if (regular_) length_ = static_cast<uint64_t>(status.st_size);
 }
 
-MessageFile::~MessageFile() { close(static_cast<int>(file_)); }
+MessageFile::~MessageFile() {
+  if (owned_) close(static_cast<int>(file_));
+}
 
 size_t MessageFile::ReadNext(char* into, size_t count) {
   for (;;) {
@@ -96,15 +104,15 @@ size_t MessageFile::ReadAt(uint64_t at, char* into, size_t count) {
 
 std::string ReadWholeFile(const std::string& name) {
   std::string contents;
-  if (name == "-") {
-    ReadAll(STDIN_FILENO, "standard input", contents);
+  if (name == kStandardInputName) {
+    ReadAll(STDIN_FILENO, ShownName(name), contents);
     return contents;
   }
   const int file = open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (file < 0) FailWithSystemMessage(name);
+  // A failure ends the command, and the descriptor goes with the process.
   struct stat status {};
   if (fstat(file, &status) == 0 && S_ISDIR(status.st_mode)) {
-    close(file);
     errno = EISDIR;
     FailWithSystemMessage(name);
   }
@@ -128,6 +136,19 @@ std::string SystemCodeMessage(platform::SystemCode code) {
   // A FIFO refused for having no reader: say so, not "no such device".
   if (code == ENXIO) return "a FIFO that no process reads; nothing written";
   return strerror(static_cast<int>(code));
+}
+
+void WriteText(TextStream stream, const std::string& text) {
+  const bool output = stream == TextStream::Output;
+  if (!WriteAll(output ? STDOUT_FILENO : STDERR_FILENO, text)) {
+    FailWithSystemMessage(output ? "standard output" : "standard error");
+  }
+}
+
+uint16_t ProgramOpenError(const std::string& name) {
+  const FileOutcome opened = FileServiceCall(OpenRequest(name.c_str(), kRecordChannelAccess));
+  if (opened.errorNumber == 0) FileServiceCall(CloseRequest(static_cast<uint16_t>(opened.value)));
+  return opened.errorNumber;
 }
 
 void AppendRecords(const std::string& name, const std::string& records) {

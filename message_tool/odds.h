@@ -10,12 +10,12 @@
 namespace message_tool {
 
 struct DrawOdds {
-  uint64_t records = 0;    // records of the file, a short last one included
+  uint64_t records{};      // records of the file, a short last one included
   uint64_t reachable = 0;  // records that some tick count chooses
-  uint32_t fewest = 0;     // the fewest tick counts that choose one record (0 when one is unreachable)
-  uint64_t fewestRecord = 0;
-  uint32_t most = 0;
-  uint64_t mostRecord = 0;
+  uint32_t fewest{};       // the fewest tick counts that choose one record (0 when one is unreachable)
+  uint64_t fewestRecord{};
+  uint32_t most{};
+  uint64_t mostRecord{};
   // Tick counts per record, from record 1 (filled when asked for).
   std::vector<uint32_t> perRecord;
 };

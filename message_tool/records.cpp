@@ -2,12 +2,10 @@
 #include "message_tool/records.h"
 
 #include <stdint.h>
-#include <stdio.h>
-
-#include <optional>
-
+#include "message_tool/byte_form.h"
 #include "message_tool/cp437.h"
 #include "message_tool/message_file.h"
+#include "message_tool/overstrike.h"
 
 namespace message_tool {
 namespace {
@@ -20,47 +18,57 @@ bool IsControlByte(char byte) {
   return value < 0x20 || value == 0x7F;
 }
 
-std::string Hex(uint8_t byte) {
-  char form[8];
-  snprintf(form, sizeof form, "%02Xh", static_cast<unsigned>(byte));
-  return form;
+// The record's bytes before the blanks that fill it, or the first fault and
+// the offset in the (overstruck) line where it lies.
+struct Converted {
+  std::string bytes;
+  std::string fault;  // "" when there is none
+  size_t faultAt{};
+};
+
+std::string ControlByteFault(char byte) {
+  return "control byte " + HexByte(static_cast<uint8_t>(byte)) +
+         (byte == '\b' ? " (a backspace: only bold and underlined characters are read)"
+                       : " (only tabs are taken, as blanks)");
 }
 
-// Tabs to blanks; the error for the first other control byte, if any.
-std::optional<std::string> ExpandTabs(const std::string& line, std::string& expanded) {
+// Tabs to blanks, and the characters to code page 437 when asked.
+Converted Convert(const std::string& line, bool cp437) {
+  Converted converted;
   size_t column = 0;
-  for (size_t at = 0; at < line.size(); ++at) {
+  for (size_t at = 0; at < line.size();) {
     const char byte = line[at];
     if (byte == '\t') {
       const size_t blanks = kTabColumns - column % kTabColumns;
-      expanded.append(blanks, ' ');
+      converted.bytes.append(blanks, ' ');
       column += blanks;
+      ++at;
       continue;
     }
-    if (IsControlByte(byte)) {
-      return "control byte " + Hex(static_cast<uint8_t>(byte)) + " at byte " + std::to_string(at + 1) +
-             " (only tabs are taken, as blanks)";
+    if (IsControlByte(byte)) return {{}, ControlByteFault(byte), at};
+    if (!cp437) {
+      converted.bytes.push_back(byte);
+      if (!IsContinuationByte(byte)) ++column;
+      ++at;
+      continue;
     }
-    expanded.push_back(byte);
-    if (!IsContinuationByte(byte)) ++column;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> ToCp437(const std::string& line, std::string& bytes) {
-  for (size_t at = 0; at < line.size();) {
+    ++column;
     const std::optional<DecodedCharacter> decoded = DecodeUtf8(line, at);
-    if (!decoded) return "byte " + std::to_string(at + 1) + " is not UTF-8 text";
-    const std::optional<uint8_t> byte = Cp437Byte(decoded->character);
-    if (!byte) return DescribeCharacter(decoded->character) + " is not in code page 437";
-    bytes.push_back(static_cast<char>(*byte));
+    if (!decoded) return {{}, "not UTF-8 text (byte " + HexByte(static_cast<uint8_t>(byte)) + ")", at};
+    if (const char* plain = PlainPunctuation(decoded->character)) {
+      converted.bytes += plain;
+    } else if (const std::optional<uint8_t> code = Cp437Byte(decoded->character)) {
+      converted.bytes.push_back(static_cast<char>(*code));
+    } else {
+      return {{}, DescribeCharacter(decoded->character) + " is not in code page 437", at};
+    }
     at += decoded->length;
   }
-  return std::nullopt;
+  return converted;
 }
 
 // The fewest bytes the record of `line` can take: tabs only add blanks, and in
-// code page 437 each UTF-8 character becomes one byte.
+// code page 437 each UTF-8 character becomes one byte or more.
 size_t LeastRecordBytes(const std::string& line, bool cp437) {
   if (!cp437) return line.size();
   size_t characters = 0;
@@ -79,83 +87,66 @@ size_t CutLength(const std::string& bytes, bool cp437) {
   return IsContinuationByte(bytes[back]) ? length : back;
 }
 
+bool IsBlank(const std::string& bytes) { return bytes.find_first_not_of(' ') == std::string::npos; }
+
+// "NAME:LINE" for a line of a file, "NAME" for an argument.
+std::string LinePlace(const LineSource& source, const SourceLine& line) {
+  return source.inFile ? source.name + ":" + std::to_string(line.firstLine()) : source.name;
+}
+
+// "NAME:LINE:COLUMN", or "NAME, column COLUMN" for an argument.
+std::string BytePlace(const LineSource& source, const SourceLine& line, size_t offset) {
+  const LinePiece place = line.PlaceOf(offset);
+  if (!source.inFile) return source.name + ", column " + std::to_string(place.column);
+  return source.name + ":" + std::to_string(place.line) + ":" + std::to_string(place.column);
+}
+
 }  // namespace
 
-void AddRecordFromLine(const std::string& line, const LineSource& source, const RecordOptions& options,
+void AddRecordFromLine(const SourceLine& line, const LineSource& source, const RecordOptions& options,
                        MadeRecords& made) {
-  std::string expanded;
-  std::string bytes;
-  std::optional<std::string> error = ExpandTabs(line, expanded);
-  if (!error && options.cp437) error = ToCp437(expanded, bytes);
-  if (!options.cp437) bytes = std::move(expanded);
-  // A line left out for its length is left out whatever else is wrong with it.
-  if (error && options.longLines == LongLines::Skip && LeastRecordBytes(line, options.cp437) > kRecordBytes) {
-    ++made.skipped;
+  ++made.lines;
+  const Overstruck read = ReadOverstrike(line.text);
+  Converted converted = Convert(read.text, options.cp437);
+  if (!converted.fault.empty()) {
+    const std::string place = BytePlace(source, line, read.OriginOf(converted.faultAt));
+    if (options.longLines != LongLines::Skip) {
+      made.errors.push_back(place + ": " + converted.fault);
+    } else if (LeastRecordBytes(read.text, options.cp437) > kRecordBytes) {
+      // A line left out for its length is left out whatever else is wrong with it.
+      ++made.skippedLong;
+    } else {
+      ++made.skippedFaulty;
+      made.warnings.push_back(place + ": left out: " + converted.fault);
+    }
     return;
   }
-  if (error) {
-    made.errors.push_back(source.where + ": " + *error);
+  std::string& bytes = converted.bytes;
+  if (IsBlank(bytes)) {
+    if (options.refuseBlank) {
+      made.errors.push_back(LinePlace(source, line) + ": blank: a record of blanks only makes an empty message");
+    } else {
+      ++made.skippedBlank;
+    }
     return;
   }
   if (bytes.size() > kRecordBytes) {
     const std::string length = std::to_string(bytes.size());
     if (options.longLines == LongLines::Refuse) {
-      made.errors.push_back(source.where + ": " + length + " bytes, more than a record holds (80)");
+      made.errors.push_back(LinePlace(source, line) + ": " + length + " bytes, more than a record holds (80)");
       return;
     }
     if (options.longLines == LongLines::Skip) {
-      ++made.skipped;
+      ++made.skippedLong;
       return;
     }
     const size_t cut = CutLength(bytes, options.cp437);
     bytes.resize(cut);
-    made.warnings.push_back(source.where + ": warning: cut from " + length + " to " + std::to_string(cut) +
-                            " bytes" + (cut < kRecordBytes ? ", before a UTF-8 character" : ""));
+    made.warnings.push_back(LinePlace(source, line) + ": warning: cut from " + length + " to " +
+                            std::to_string(cut) + " bytes" + (cut < kRecordBytes ? ", before a UTF-8 character" : ""));
   }
   bytes.append(kRecordBytes - bytes.size(), ' ');
   made.records += bytes;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    const size_t next = end == std::string::npos ? text.size() : end + 1;
-    if (end == std::string::npos) end = text.size();
-    if (end > start && text[end - 1] == '\r' && end < text.size()) --end;
-    lines.push_back(text.substr(start, end - start));
-    start = next;
-  }
-  return lines;
-}
-
-std::vector<NumberedLine> FortuneSayings(const std::string& text) {
-  std::vector<NumberedLine> sayings;
-  NumberedLine saying;
-  const auto finish = [&] {
-    if (!saying.text.empty()) sayings.push_back(saying);
-    saying = {};
-  };
-  const std::vector<std::string> lines = SplitLines(text);
-  for (size_t index = 0; index < lines.size(); ++index) {
-    const std::string& line = lines[index];
-    if (line == "%") {
-      finish();
-      continue;
-    }
-    const size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos) continue;
-    const size_t last = line.find_last_not_of(" \t");
-    if (saying.text.empty()) {
-      saying.number = index + 1;
-    } else {
-      saying.text += ' ';
-    }
-    saying.text += line.substr(first, last - first + 1);
-  }
-  finish();
-  return sayings;
 }
 
 }  // namespace message_tool

@@ -8,7 +8,7 @@
 namespace message_tool {
 namespace {
 
-uint32_t gTicks = 0;
+uint32_t gTicks{};
 platform::TimeOfDay gTime;
 
 }  // namespace

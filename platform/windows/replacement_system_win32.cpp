@@ -9,8 +9,11 @@
 // process holds up (a run beside this one replacing the same file, a program
 // that has the file open) is tried again after a pause, and then the earlier
 // file is rewritten in place; runs that rewrite one file in place take turns.
-// Failures answer their Win32 code.
+// Names come as UTF-8 and go to Windows's wide functions as UTF-16
+// (wide_text.h), so that a name outside any code page serves as well. Failures
+// answer their Win32 code.
 #include "platform/common/replacement_system.h"
+#include "platform/windows/wide_text.h"
 #include "platform/windows/win32.h"
 
 namespace platform {
@@ -31,10 +34,35 @@ SystemOutcome LastFailure() { return Failed(win32::GetLastError()); }
 
 uint64_t Ticks(const win32::FileTime& time) { return (uint64_t{time.high} << 32) | time.low; }
 
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+bool IsHexDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); }
 
-win32::Handle OpenExisting(const char* name, win32::Dword access) {
-  return win32::CreateFileA(name, access, kShareAll, nullptr, win32::kOpenExisting, win32::kAttributeNormal, nullptr);
+// A name as the wide functions take it: in UTF-16, ended by a zero. Room for
+// names longer than Windows takes without a prefix of its own (260), and small
+// enough that two of them and a block fit a frame of less than a page (a
+// program without a library has no probe of larger frames); a name that does
+// not fit is too long for Windows anyway.
+constexpr size_t kWideNameUnits = 520;
+struct WideName {
+  explicit WideName(const char* name) {
+    size_t length = 0;
+    while (name[length] != 0) ++length;
+    const size_t units = WideFromUtf8(name, length, text, kWideNameUnits - 1);
+    fits = units < kWideNameUnits;
+    text[fits ? units : 0] = 0;
+  }
+  char16_t text[kWideNameUnits];
+  bool fits = false;
+};
+
+SystemOutcome TooLong() { return Failed(win32::kErrorFilenameExceedsRange); }
+
+win32::Handle OpenExisting(const WideName& name, win32::Dword access) {
+  if (!name.fits) {
+    win32::SetLastError(win32::kErrorFilenameExceedsRange);
+    return win32::kInvalidHandle;
+  }
+  return win32::CreateFileW(name.text, access, kShareAll, nullptr, win32::kOpenExisting, win32::kAttributeNormal,
+                            nullptr);
 }
 
 // Writes all of `count` bytes; false when a write fails or takes nothing.
@@ -58,12 +86,18 @@ const SystemCode kNameTooLong = win32::kErrorFilenameExceedsRange;
 
 Found LookAt(const char* target) {
   Found found;
-  const win32::Dword attributes = win32::GetFileAttributesA(target);
+  const WideName name(target);
+  if (!name.fits) {
+    found.standing = Standing::Refused;
+    found.refusal = win32::kErrorFilenameExceedsRange;
+    return found;
+  }
+  const win32::Dword attributes = win32::GetFileAttributesW(name.text);
   if (attributes == win32::kInvalidFileAttributes) {
     const win32::Dword code = win32::GetLastError();
     if (code == win32::kErrorFileNotFound || code == win32::kErrorPathNotFound) return found;
     // Not a file: a device or a pipe, which an open tells.
-    const win32::Handle probe = OpenExisting(target, 0);
+    const win32::Handle probe = OpenExisting(name, 0);
     if (probe == win32::kInvalidHandle) {
       found.standing = Standing::Refused;
       found.refusal = code;
@@ -96,41 +130,41 @@ uint32_t TemporaryNameSeed() {
          static_cast<uint32_t>(counter >> 32) * 0x85EBCA6Bu ^ now.low;
 }
 
-// Names of Windows's own functions that take a narrow name are at most 260
-// characters, so that a frame of less than a page holds all that is needed
-// (a program without a library has no probe of larger frames).
-constexpr size_t kWindowsNameBytes = 1024;
-
 void ClearLeftovers(const char* prefix) {
-  char pattern[kWindowsNameBytes];
+  // The pattern of the leftovers' names, then, in the same room, each one's
+  // whole name in its folder.
+  WideName pattern(prefix);
   size_t length = 0, folderLength = 0;
-  for (; prefix[length] != 0 && length + 2 < sizeof pattern; ++length) {
-    pattern[length] = prefix[length];
-    if (IsFolderSeparator(prefix[length])) folderLength = length + 1;
+  for (; pattern.text[length] != 0; ++length) {
+    const char16_t unit = pattern.text[length];
+    if (unit == u'\\' || unit == u'/' || unit == u':') folderLength = length + 1;
   }
+  if (!pattern.fits || length + 2 > kWideNameUnits) return;
   const size_t nameLength = length - folderLength;  // the leftover's name up to its digits
-  pattern[length] = '*';
-  pattern[length + 1] = 0;
-  win32::FindData entry;
-  const win32::Handle search = win32::FindFirstFileA(pattern, &entry);
+  pattern.text[length] = u'*';
+  pattern.text[length + 1] = 0;
+  win32::FindDataW entry;
+  const win32::Handle search = win32::FindFirstFileW(pattern.text, &entry);
   if (search == win32::kInvalidHandle) return;
   win32::FileTime now;
   win32::GetSystemTimeAsFileTime(&now);
   do {
-    bool leftover = Ticks(now) - Ticks(entry.written) > kLeftoverAge && Ticks(now) > Ticks(entry.written);
+    bool leftover = Ticks(now) > Ticks(entry.written) && Ticks(now) - Ticks(entry.written) > kLeftoverAge;
     for (size_t index = 0; leftover && index < 8; ++index) leftover = IsHexDigit(entry.name[nameLength + index]);
-    if (!leftover || entry.name[nameLength + 8] != 0 || folderLength + nameLength + 9 > sizeof pattern) continue;
-    for (size_t index = 0; index < nameLength + 9; ++index) pattern[folderLength + index] = entry.name[index];
-    win32::DeleteFileA(pattern);  // refused while the run that made it still has it open
-  } while (win32::FindNextFileA(search, &entry));
+    if (!leftover || entry.name[nameLength + 8] != 0 || folderLength + nameLength + 9 > kWideNameUnits) continue;
+    for (size_t index = 0; index < nameLength + 9; ++index) pattern.text[folderLength + index] = entry.name[index];
+    win32::DeleteFileW(pattern.text);  // refused while the run that made it still has it open
+  } while (win32::FindNextFileW(search, &entry));
   win32::FindClose(search);
 }
 
 bool IsFolderSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
 
 SystemOutcome CreateExclusive(const char* name, const Found&, SystemHandle& handle) {
+  const WideName wide(name);
+  if (!wide.fits) return TooLong();
   const win32::Handle file =
-      win32::CreateFileA(name, win32::kGenericRead | win32::kGenericWrite, win32::kShareRead, nullptr,
+      win32::CreateFileW(wide.text, win32::kGenericRead | win32::kGenericWrite, win32::kShareRead, nullptr,
                          win32::kCreateNew, win32::kAttributeHidden | win32::kAttributeTemporary, nullptr);
   if (file == win32::kInvalidHandle) {
     const win32::Dword code = win32::GetLastError();
@@ -155,9 +189,13 @@ SystemOutcome Close(SystemHandle handle) {
 }
 
 SystemOutcome MoveOver(const char* from, const char* to, const Found& earlier) {
+  const WideName wideFrom(from), wideTo(to);
+  if (!wideFrom.fits || !wideTo.fits) return TooLong();
   const win32::Dword kept = earlier.standing == Standing::File ? earlier.mode & kKeptAttributes : 0;
-  win32::SetFileAttributesA(from, kept != 0 ? kept : win32::kAttributeNormal);
-  if (win32::MoveFileExA(from, to, win32::kMoveReplaceExisting | win32::kMoveWriteThrough)) return kDone;
+  win32::SetFileAttributesW(wideFrom.text, kept != 0 ? kept : win32::kAttributeNormal);
+  if (win32::MoveFileExW(wideFrom.text, wideTo.text, win32::kMoveReplaceExisting | win32::kMoveWriteThrough)) {
+    return kDone;
+  }
   const win32::Dword code = win32::GetLastError();
   if (code == win32::kErrorAccessDenied || code == win32::kErrorSharingViolation || code == win32::kErrorLockViolation) {
     return SystemOutcome{Answer::Busy, code};
@@ -167,7 +205,10 @@ SystemOutcome MoveOver(const char* from, const char* to, const Found& earlier) {
 
 void PauseBeforeRetry(int attempt) { win32::Sleep(static_cast<win32::Dword>(1 + attempt)); }
 
-void Remove(const char* name) { win32::DeleteFileA(name); }
+void Remove(const char* name) {
+  const WideName wide(name);
+  if (wide.fits) win32::DeleteFileW(wide.text);
+}
 
 void FlushFolderOf(const char*) {}  // the move is made through to the disk
 
@@ -182,7 +223,7 @@ void FlushFolderOf(const char*) {}  // the move is made through to the disk
 constexpr win32::Dword kInPlaceLockHigh = 0x7FFFFFFFu;
 
 SystemOutcome OpenInPlace(Found&, const char* target, SystemHandle& handle) {
-  const win32::Handle file = OpenExisting(target, win32::kGenericRead | win32::kGenericWrite);
+  const win32::Handle file = OpenExisting(WideName(target), win32::kGenericRead | win32::kGenericWrite);
   if (file == win32::kInvalidHandle) return LastFailure();
   win32::Overlapped place;
   place.offsetHigh = kInPlaceLockHigh;
@@ -197,7 +238,7 @@ SystemOutcome OpenInPlace(Found&, const char* target, SystemHandle& handle) {
 }
 
 SystemOutcome CopyInPlace(const char* from, Found& earlier, const char* target) {
-  const win32::Handle source = OpenExisting(from, win32::kGenericRead);
+  const win32::Handle source = OpenExisting(WideName(from), win32::kGenericRead);
   if (source == win32::kInvalidHandle) return LastFailure();
   SystemHandle destination = kNoHandle;
   SystemOutcome copied = OpenInPlace(earlier, target, destination);
@@ -218,7 +259,7 @@ SystemOutcome CopyInPlace(const char* from, Found& earlier, const char* target) 
 }
 
 SystemOutcome OpenDevice(Found&, const char* target, SystemHandle& handle) {
-  const win32::Handle file = OpenExisting(target, win32::kGenericWrite);
+  const win32::Handle file = OpenExisting(WideName(target), win32::kGenericWrite);
   if (file == win32::kInvalidHandle) return LastFailure();
   handle = reinterpret_cast<SystemHandle>(file);
   return kDone;

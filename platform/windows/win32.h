@@ -2,6 +2,8 @@
 // message file tool call,
 // declared here from the documented interface: the functions with their C
 // names, the x64 calling convention of the target, and the constants they take.
+// The functions of UTF-16 names and texts (the ...W ones) take them as
+// char16_t, Windows's WCHAR.
 #pragma once
 
 #include <stdint.h>
@@ -66,8 +68,8 @@ struct FileTime {
   Dword high = 0;
 };
 
-// WIN32_FIND_DATAA: filled whole by FindFirstFileA and FindNextFileA.
-struct FindData {
+// WIN32_FIND_DATAW: filled whole by FindFirstFileW and FindNextFileW.
+struct FindDataW {
   Dword attributes;
   FileTime created;
   FileTime accessed;
@@ -76,15 +78,17 @@ struct FindData {
   Dword sizeLow;
   Dword reserved0;
   Dword reserved1;
-  char name[260];
-  char shortName[14];
+  char16_t name[260];
+  char16_t shortName[14];
 };
-static_assert(sizeof(FindData) == 320, "WIN32_FIND_DATAA is 320 bytes");
+static_assert(sizeof(FindDataW) == 592, "WIN32_FIND_DATAW is 592 bytes");
 
 using ControlHandler = Bool (*)(Dword controlType);
 
 extern "C" {
 __declspec(dllimport) Handle CreateFileA(const char* name, Dword access, Dword share, void* security,
+                                         Dword disposition, Dword attributes, Handle templateFile);
+__declspec(dllimport) Handle CreateFileW(const char16_t* name, Dword access, Dword share, void* security,
                                          Dword disposition, Dword attributes, Handle templateFile);
 __declspec(dllimport) Bool ReadFile(Handle file, void* buffer, Dword countBytes, Dword* readBytes, void* overlapped);
 __declspec(dllimport) Bool WriteFile(Handle file, const void* bytes, Dword countBytes, Dword* writtenBytes,
@@ -93,6 +97,7 @@ __declspec(dllimport) Bool SetFilePointerEx(Handle file, int64_t distance, int64
 __declspec(dllimport) Bool GetFileSizeEx(Handle file, int64_t* size);
 __declspec(dllimport) Dword GetFileType(Handle file);
 __declspec(dllimport) Dword GetFileAttributesA(const char* name);
+__declspec(dllimport) Dword GetFileAttributesW(const char16_t* name);
 __declspec(dllimport) Bool SetEndOfFile(Handle file);
 __declspec(dllimport) Bool FlushFileBuffers(Handle file);
 __declspec(dllimport) Bool LockFileEx(Handle file, Dword flags, Dword reserved, Dword countLow, Dword countHigh,
@@ -100,19 +105,24 @@ __declspec(dllimport) Bool LockFileEx(Handle file, Dword flags, Dword reserved, 
 __declspec(dllimport) Bool UnlockFileEx(Handle file, Dword reserved, Dword countLow, Dword countHigh,
                                         Overlapped* overlapped);
 __declspec(dllimport) Bool CloseHandle(Handle object);
-__declspec(dllimport) Bool MoveFileExA(const char* from, const char* to, Dword flags);
-__declspec(dllimport) Bool DeleteFileA(const char* name);
-__declspec(dllimport) Bool SetFileAttributesA(const char* name, Dword attributes);
-__declspec(dllimport) Handle FindFirstFileA(const char* pattern, FindData* found);
-__declspec(dllimport) Bool FindNextFileA(Handle search, FindData* found);
+__declspec(dllimport) Bool SetFileAttributesW(const char16_t* name, Dword attributes);
+__declspec(dllimport) Handle FindFirstFileW(const char16_t* pattern, FindDataW* found);
+__declspec(dllimport) Bool FindNextFileW(Handle search, FindDataW* found);
 __declspec(dllimport) Bool FindClose(Handle search);
 __declspec(dllimport) void GetSystemTimeAsFileTime(FileTime* now);
 __declspec(dllimport) Bool QueryPerformanceCounter(int64_t* count);
 __declspec(dllimport) void Sleep(Dword milliseconds);
+__declspec(dllimport) Bool MoveFileExW(const char16_t* from, const char16_t* to, Dword flags);
+__declspec(dllimport) Bool DeleteFileW(const char16_t* name);
 __declspec(dllimport) Dword GetLastError();
 __declspec(dllimport) void SetLastError(Dword code);
 __declspec(dllimport) Dword FormatMessageA(Dword flags, const void* source, Dword messageId, Dword languageId,
                                            char* buffer, Dword sizeChars, void* arguments);
+__declspec(dllimport) Dword FormatMessageW(Dword flags, const void* source, Dword messageId, Dword languageId,
+                                           char16_t* buffer, Dword sizeChars, void* arguments);
+__declspec(dllimport) Bool GetConsoleMode(Handle console, Dword* mode);
+__declspec(dllimport) Bool WriteConsoleW(Handle console, const char16_t* text, Dword countChars, Dword* writtenChars,
+                                         void* reserved);
 __declspec(dllimport) Dword GetCurrentProcessId();
 __declspec(dllimport) void GetLocalTime(SystemTime* time);
 __declspec(dllimport) char* GetEnvironmentStringsA();

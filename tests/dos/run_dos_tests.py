@@ -109,6 +109,9 @@ class Case:
     # The start and end of what the program writes on standard output (taken
     # into a file); None for a run that writes nothing there and makes its note.
     standard_output: tuple | None = None
+    # A tick count to run at instead of the clock's; the note's greeting is then
+    # the one of the time of day DOS's clock shows at it (dos_greeting).
+    ticks: int | None = None
 
 
 HELP_OUTPUT = (b"Usage: HELLO [/?]\r\nWrites hello.bb: ", b"\r\nManual: DOC\\HELLO\\README.TXT\r\n")
@@ -167,6 +170,12 @@ CASES = [
          (("LONGSETTING", "X" * 60), ("87", "F"), ("CGASNOWCHK", "y")), probe="S", exit_code=21),
     Case("settings that do not count, and one that does", "09:09:09", None,
          (("87", "NO"), ("CGASNOWCHK", "TRUE")), probe="S", exit_code=1),
+] + [
+    # The ticks on either side of each change of day period, where the time of
+    # day DOS's clock shows decides the greeting (as hello-message pick --ticks
+    # shows it).
+    Case(f"greeting at tick {ticks}", "", ONE_RECORD, ticks=ticks)
+    for ticks in (196630, 196631, 524346, 524347, 983150, 983151, 1376410, 1376411)
 ]
 
 
@@ -177,6 +186,18 @@ def seconds_after_midnight(clock: str) -> int:
 
 def tick_count(clock: str) -> int:
     return seconds_after_midnight(clock) * TICKS_PER_SECOND_NUMERATOR // TICKS_PER_SECOND_DENOMINATOR
+
+
+def dos_greeting(ticks: int) -> bytes:
+    """The greeting of the time of day that DOS's clock shows at a tick count:
+    the hundredths since midnight at which the tick begins, rounded down."""
+    hundredths = ticks * TICKS_PER_SECOND_DENOMINATOR * 100 // TICKS_PER_SECOND_NUMERATOR
+    clock_number = hundredths // 360000 * 100 + hundredths // 6000 % 60
+    if clock_number < 300 or clock_number > 2059:
+        return b"GOOD NIGHT ! :"
+    if clock_number < 800:
+        return b"GOOD MORNING ! :"
+    return b"GOOD DAY ! :" if clock_number < 1500 else b"GOOD EVENING ! :"
 
 
 def error_message(number: int, place: int) -> bytes:
@@ -245,7 +266,8 @@ def dos_run(case: Case, programs: dict, directory: str) -> tuple[dict, bytes, st
         program += " " + case.command_tail
     if case.standard_output is not None:
         program += " > OUT.TXT"
-    lines += [f"RUNNER {tick_count(case.clock)} {program}", "exit"]
+    ticks = case.ticks if case.ticks is not None else tick_count(case.clock)
+    lines += [f"RUNNER {ticks} {program}", "exit"]
     with open(os.path.join(drive, "RUN.BAT"), "wb") as file:
         file.write("".join(line + "\r\n" for line in lines).encode("ascii"))
     conf = os.path.join(directory, "dosbox.conf")
@@ -344,7 +366,11 @@ def check(case: Case, programs: dict, host: str, work: str) -> list[str]:
         if names != ([] if case.message is None else ["message"]):
             problems.append(f"files {names} afterwards")
         return problems
-    if case.error is None and case.startup_message is None:
+    if case.ticks is not None:
+        expected_note = dos_greeting(case.ticks) + b"\r\n" + ONE_RECORD + b"\r\n \r\n"
+        if greeting != expected_note:
+            problems.append(f"HELLO.BB {greeting!r}, not {expected_note!r}")
+    elif case.error is None and case.startup_message is None:
         status, expected_note = host_note(host, case, os.path.join(directory, "host"))
         if status != 0 or expected_note is None:
             problems.append(f"the host program ended with {status} and wrote {expected_note!r}")

@@ -48,6 +48,8 @@ bool RunningAsRoot() { return geteuid() == 0; }
   throw std::runtime_error(what + ": " + std::string(strerror(errno)));
 }
 
+}  // namespace
+
 // Every entry below `directory` and the directory itself, to the unprivileged
 // user; symbolic links themselves, never what they point to. An entry that a
 // run beside this one removes meanwhile (its temporary note) needs nothing.
@@ -60,8 +62,6 @@ void HandOver(const fs::path& directory) {
     }
   }
 }
-
-}  // namespace
 
 // A file of the build as a file in memory that the unprivileged user may run or
 // load: the build may lie where that user cannot reach. Read-only, as a file

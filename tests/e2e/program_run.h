@@ -96,8 +96,13 @@ class TempDirectory {
   std::filesystem::path path_;
 };
 
-// A copy in memory of the file at `path`, read-only, that any user may run
-// (fexecve) or load (/proc/self/fd/N), wherever the build lies.
+// Every entry below `directory` and the directory itself, to the unprivileged
+// user, when the suite runs as root.
+void HandOver(const std::filesystem::path& directory);
+
+// A file of the build as a read-only file in memory that the unprivileged user
+// may run or load (the build may lie where that user cannot reach); its
+// descriptor, closed on exec.
 int MemoryImage(const std::string& path);
 
 // The libfaketime preload library, or an empty string when it is not installed.

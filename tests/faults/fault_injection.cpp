@@ -30,7 +30,7 @@
 //                   the run made that call
 //   FAULT_CLOCK     seconds since 1970: what every CLOCK_REALTIME reading of the
 //                   program gives
-//   FAULT_ANSWER    for "read" and "write": instead of failing, the chosen call
+//   FAULT_ANSWER    for "read", "pread" and "write": instead of failing, the chosen call
 //                   and every later one of that function on the same descriptor
 //                   moves at most this many bytes and answers their count (0:
 //                   nothing moves), as a file or device that stays full or slow
@@ -79,13 +79,13 @@ enum Function : uint8_t {
   kOpen, kRead, kWrite, kLseek, kClose, kOpendir, kReaddir, kClosedir, kReadlink, kAccess,
   kClockGettime, kLocaltimeR, kSigaction, kRename, kSigprocmask, kFstat, kFchown, kFchmod,
   kFtruncate, kFsync, kIoctl, kUnlink, kFlistxattr, kFgetxattr, kFsetxattr, kGetrandom, kGetpid,
-  kFlock, kFunctionCount,
+  kFlock, kPread, kFunctionCount,
 };
 constexpr const char* kNames[kFunctionCount] = {
     "open", "read", "write", "lseek", "close", "opendir", "readdir", "closedir", "readlink", "access",
     "clock_gettime", "localtime_r", "sigaction", "rename", "sigprocmask", "fstat", "fchown", "fchmod",
     "ftruncate", "fsync", "ioctl", "unlink", "flistxattr", "fgetxattr", "fsetxattr", "getrandom", "getpid",
-    "flock",
+    "flock", "pread",
 };
 
 struct CodeRange {
@@ -489,6 +489,14 @@ ssize_t write(int descriptor, const void* bytes, size_t count) {
     return -1;
   }
   return real(descriptor, bytes, count);
+}
+
+// pread64 where the headers give pread that name (a 32-bit machine built with
+// 64-bit file positions).
+ssize_t pread(int descriptor, void* buffer, size_t count, off_t offset) {
+  static const auto real = Next<ssize_t (*)(int, void*, size_t, off_t)>(&pread, "pread");
+  if (FailsOrShortens(kPread, __builtin_return_address(0), descriptor, count)) return -1;
+  return real(descriptor, buffer, count, offset);
 }
 
 off_t lseek(int descriptor, off_t offset, int whence) {

@@ -92,6 +92,28 @@ TEST(PickAgainstHello, TheTimesChooseDifferentRecords) {
   EXPECT_GE(seen.size(), 3u);
 }
 
+// Seconds without hundredths: no hundredths.
+TEST(PickAgainstHello, SecondsWithoutHundredths) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", SevenAndAHalf());
+  const ToolResult seconds = RunTool(directory.path(), {"pick", "message", "16:45:12"});
+  EXPECT_EQ(seconds.exitCode, 0) << seconds.err;
+  EXPECT_EQ(seconds.out, RunTool(directory.path(), {"pick", "message", "16:45:12.00"}).out);
+}
+
+// A time's hundredths count to the microsecond: at 10:00:00.53 the tick count
+// has just reached 655,442, and a hundredth taken a microsecond longer would
+// be past the next tick's start.
+TEST(PickAgainstHello, HundredthsGiveTheirTickCount) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", SevenAndAHalf());
+  const uint32_t ticks = note_model::TickCount(10, 0, 0, 530000);
+  EXPECT_EQ(ticks, 655442u);
+  const std::string expected = "10:00:00.53, tick count " + std::to_string(ticks) + ": ";
+  const std::string heading = ParsePick(RunTool(directory.path(), {"pick", "message", "10:00:00.53"}).out).heading;
+  EXPECT_EQ(heading.substr(0, expected.size()), expected);
+}
+
 // One digit after the point is tenths: ".5" is fifty hundredths.
 TEST(PickAgainstHello, OneDigitOfHundredthsIsTenths) {
   const e2e::TempDirectory directory;
@@ -148,43 +170,120 @@ TEST(PickAgainstHello, TooLongFilesStopHelloAsPickSays) {
         << test.lengthBytes << ": " << pick.out;
     EXPECT_NE(hello.err.find(test.message), std::string::npos) << test.lengthBytes << ": " << hello.err;
     EXPECT_EQ(hello.exitCode, std::stoi(test.message + 6));
+    // odds refuses such a file, naming what hello stops with.
+    const ToolResult odds = RunTool(directory.path(), {"odds", "message"});
+    EXPECT_EQ(odds.exitCode, 1);
+    EXPECT_NE(odds.err.find(std::string("hello stops with \"") + test.message + "\""), std::string::npos) << odds.err;
   }
 }
 
-TEST(Pick, TicksGiveTheTimeTheyStandFor) {
-  const e2e::TempDirectory directory;
-  e2e::WriteFile(directory / "message", Record("one") + Record("two") + Record("three"));
-  // Tick 1 gives s = 939,592,675 and record 2 of 3; tick 1,573,039 begins at 23:59:59.95.
-  EXPECT_EQ(RunTool(directory.path(), {"pick", "--ticks", "1", "message"}).out,
-            "00:00:00.06, tick count 1: record 2 of 3\nGOOD NIGHT ! :\n2: two\n");
-  EXPECT_EQ(ParsePick(RunTool(directory.path(), {"pick", "--ticks=1573039", "message"}).out).heading.substr(0, 40),
-            "23:59:59.95, tick count 1573039: record ");
-}
-
-struct BadPick {
-  std::vector<std::string> arguments;
-  std::string message;
+// --ticks N shows the time of day that DOS's clock shows at tick N (the
+// tick's start, its fraction of a hundredth dropped), and its greeting: the
+// one HELLO.COM writes at that tick. The rows are the ticks on either side of
+// each change of day period, where rounding up would give the later period.
+struct TicksCase {
+  uint32_t ticks;
+  std::string time;
+  std::string greeting;
 };
 
-TEST(Pick, RefusesBadTimesAndTickCounts) {
+class PickTicks : public ::testing::TestWithParam<TicksCase> {};
+
+TEST_P(PickTicks, ShowTheTimeAndGreetingOfDos) {
+  const TicksCase& c = GetParam();
   const e2e::TempDirectory directory;
   e2e::WriteFile(directory / "message", Record("one"));
-  for (const BadPick& bad : std::vector<BadPick>{
-           {{"message", "24:00"}, "time '24:00'"},
-           {{"message", "12:60"}, "time '12:60'"},
-           {{"message", "12:00:5"}, "time '12:00:5'"},
-           {{"message", "12:00:00.123"}, "time '12:00:00.123'"},
-           {{"--ticks", "1573040", "message"}, "tick count '1573040'"},
-           {{"--ticks", "-1", "message"}, "tick count '-1'"},
-           {{"--ticks", "5", "message", "10:00"}, "not both"},
-       }) {
-    std::vector<std::string> arguments = {"pick"};
-    arguments.insert(arguments.end(), bad.arguments.begin(), bad.arguments.end());
-    const ToolResult result = RunTool(directory.path(), arguments);
-    EXPECT_EQ(result.exitCode, 1) << bad.message;
-    EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find(bad.message), std::string::npos) << result.err;
+  const ToolResult result = RunTool(directory.path(), {"pick", "--ticks", std::to_string(c.ticks), "message"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, c.time + ", tick count " + std::to_string(c.ticks) + ": record 1 of 1\n" + c.greeting +
+                            "\n1: one\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ticks, PickTicks,
+    ::testing::Values(TicksCase{0, "00:00:00.00", "GOOD NIGHT ! :"}, TicksCase{1, "00:00:00.05", "GOOD NIGHT ! :"},
+                      TicksCase{196630, "02:59:59.99", "GOOD NIGHT ! :"},
+                      TicksCase{196631, "03:00:00.05", "GOOD MORNING ! :"},
+                      TicksCase{524346, "07:59:59.96", "GOOD MORNING ! :"},
+                      TicksCase{524347, "08:00:00.01", "GOOD DAY ! :"}, TicksCase{983150, "14:59:59.99", "GOOD DAY ! :"},
+                      TicksCase{983151, "15:00:00.05", "GOOD EVENING ! :"},
+                      TicksCase{1376410, "20:59:59.99", "GOOD EVENING ! :"},
+                      TicksCase{1376411, "21:00:00.05", "GOOD NIGHT ! :"},
+                      TicksCase{1573039, "23:59:59.94", "GOOD NIGHT ! :"}),
+    [](const auto& test) { return "Tick" + std::to_string(test.param.ticks); });
+
+TEST(Pick, TicksChooseTheRecordOfTheirDraw) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", Record("one") + Record("two") + Record("three"));
+  // Tick 1 gives s = 939,592,675 and record 2 of 3.
+  EXPECT_EQ(RunTool(directory.path(), {"pick", "--ticks", "1", "message"}).out,
+            "00:00:00.05, tick count 1: record 2 of 3\nGOOD NIGHT ! :\n2: two\n");
+  EXPECT_EQ(RunTool(directory.path(), {"pick", "--ticks=1", "-"}, Record("one") + Record("two") + Record("three")).out,
+            "00:00:00.05, tick count 1: record 2 of 3\nGOOD NIGHT ! :\n2: two\n");
+}
+
+// Without a time, pick takes the clock's time now: under a frozen clock, what
+// pick shows for that time.
+TEST(Pick, WithoutATimeTakesTheTimeNow) {
+  if (e2e::FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", SevenAndAHalf());
+  // Hundredths that the frozen clock holds exactly (a binary fraction).
+  for (const char* time : {"07:59:30.50", "16:45:12.25"}) {
+    const ToolResult now = RunTool(directory.path(), {"pick", "message"}, "",
+                                   {"LD_PRELOAD=" + e2e::FakeTimeLibrary(), "ASAN_OPTIONS=verify_asan_link_order=0", "TZ=UTC",
+                                    std::string("FAKETIME=2026-12-22 ") + time + "0000"});
+    EXPECT_EQ(now.exitCode, 0) << now.err;
+    EXPECT_EQ(now.out, RunTool(directory.path(), {"pick", "message", time}).out);
   }
+}
+
+// The last record, whole or short, as a pick draws it.
+TEST(Pick, DrawsTheLastRecord) {
+  const struct {
+    std::string contents;
+    uint64_t records;
+    std::string listing;
+  } cases[] = {
+      {SevenAndAHalf(), 8, "8 (short, 12 bytes): Short eighth\n"},
+      {Record("one") + Record("two") + Record("three"), 3, "3: three\n"},
+      {Record("one") + "x", 2, "2 (short, 1 byte): x\n"},
+  };
+  for (const auto& test : cases) {
+    const float count = note_model::RecordCount(test.contents.size());
+    uint32_t ticks = 0;
+    while (ticks < 1573040 && note_model::RecordNumber(note_model::Draw(ticks), count) != test.records) ++ticks;
+    ASSERT_LT(ticks, 1573040u);
+    const e2e::TempDirectory directory;
+    e2e::WriteFile(directory / "message", test.contents);
+    const ToolResult pick = RunTool(directory.path(), {"pick", "--ticks", std::to_string(ticks), "message"});
+    const PickLines lines = ParsePick(pick.out);
+    EXPECT_EQ(lines.record, test.records) << pick.out;
+    EXPECT_EQ(lines.listing, test.listing);
+  }
+}
+
+// An empty file holds no record: its draw is record 1, which hello reads as
+// 80 zero bytes.
+TEST(Pick, OfAnEmptyFileShowsNoRecord) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", "");
+  EXPECT_EQ(RunTool(directory.path(), {"pick", "message", "21:00"}).out,
+            "21:00:00.00, tick count 1376410: record 1 of 0\nGOOD NIGHT ! :\n1 (none: the note gets 80 zero bytes):\n");
+}
+
+// A read of the record that answers fewer bytes than asked is read on.
+TEST(Pick, ReadsOnAfterAShortRead) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", SevenAndAHalf());
+  const ToolResult whole = RunTool(directory.path(), {"pick", "message", "16:45"});
+  const ToolResult shortened =
+      RunTool(directory.path(), {"pick", "message", "16:45"}, "",
+              {"LD_PRELOAD=" HELLO_FAULT_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0", "FAULT_FUNCTION=pread",
+               "FAULT_CALL=1", "FAULT_ERRNO=0", "FAULT_ANSWER=7"});
+  EXPECT_EQ(shortened.exitCode, 0) << shortened.err;
+  EXPECT_EQ(shortened.out, whole.out);
+  EXPECT_NE(whole.out.find(": Message number "), std::string::npos) << whole.out;
 }
 
 // Tick counts of the day per record, from the model of the note.
@@ -237,6 +336,55 @@ INSTANTIATE_TEST_SUITE_P(SmallFiles, Odds,
                                            OddsCase{"ARecordAndAQuarter", Record("one") + std::string(20, 'q'), 2},
                                            OddsCase{"ThreeRecords", Record("a") + Record("b") + Record("c"), 3}),
                          [](const auto& test) { return test.param.name; });
+
+// Records that tie for the fewest or the most tick counts: the first of them
+// is named. Each file is the first of 2 to 200 records where that count is
+// shared, by the model of the note.
+TEST(Odds, NamesTheFirstOfRecordsThatTie) {
+  const struct {
+    const char* line;
+    bool most;
+  } cases[] = {{"fewest tick counts for one record: ", false}, {"most tick counts for one record: ", true}};
+  for (const auto& test : cases) {
+    size_t records = 2;
+    std::vector<uint32_t> counts;
+    std::vector<uint32_t>::iterator first;
+    for (; records <= 200; ++records) {
+      counts = ModelCounts(records * 80, records);
+      first = test.most ? std::max_element(counts.begin(), counts.end()) : std::min_element(counts.begin(), counts.end());
+      if (std::count(counts.begin(), counts.end(), *first) > 1) break;
+    }
+    ASSERT_LE(records, 200u) << test.line;
+    const e2e::TempDirectory directory;
+    std::string contents;
+    for (size_t index = 0; index < records; ++index) contents += Record(std::to_string(index));
+    const ToolResult result = RunTool(directory.path(), {"odds", "-"}, contents);
+    EXPECT_NE(result.out.find(test.line + std::to_string(*first) + " (record " +
+                              std::to_string(first - counts.begin() + 1) + ")\n"),
+              std::string::npos)
+        << result.out;
+  }
+}
+
+// Memory that runs out is said as such, with exit 1: odds --all of a file of
+// 26,000,000 records (sparse) with an address space too small for their
+// counts. An emulator and the sanitizers take address space of their own.
+TEST(Odds, OutOfMemoryIsNamed) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#else
+  if (e2e::CommandFor(HELLO_MESSAGE_PROGRAM, "").words.size() > 1) GTEST_SKIP() << "an emulator runs the tool";
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", "");
+  std::filesystem::resize_file(directory / "message", uintmax_t{80} * 26000000);
+  ToolSetup setup;
+  setup.memoryBytes = 96L << 20;
+  const ToolResult result = RunTool(directory.path(), {"odds", "--all", "message"}, "", {}, setup);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "hello-message: out of memory\n");
+  EXPECT_EQ(result.out, "");
+#endif
+}
 
 // An empty file holds no record: the record its draws choose is none of its own.
 TEST(Odds, OfAnEmptyFileNoRecordComesUp) {

@@ -28,6 +28,7 @@ replacement::Program MakeToAFile() {
   program.run = [](const std::filesystem::path& folder, bool asRoot) {
     ToolSetup setup;
     setup.unprivileged = !asRoot;
+    setup.keepOwners = true;
     return RunTool(folder, {"make", "-o", "message", "lines.txt"}, "", {}, setup).exitCode;
   };
   return program;

@@ -50,6 +50,14 @@ const std::vector<FaultCase> kFaultCases = {
      "hello-message: standard input: Input/output error\n", Record("old"), ""},
     {"FailedReadOfAMessageFileStops", {"check", "message"}, "", Fault("read", 1, EIO), 1,
      "hello-message: message: Input/output error\n", Record("old"), ""},
+    {"InterruptedRecordReadIsMadeAgain", {"pick", "message", "10:00"}, "", Fault("pread", 1, EINTR), 0, "",
+     Record("old"), "10:00:00.00, tick count 655433: record 1 of 1\nGOOD DAY ! :\n1: old\n"},
+    // A whole record in one read: no second read is made (the second would fail).
+    {"ARecordIsOneRead", {"pick", "message", "10:00"}, "", Fault("pread", 2, EIO), 0, "", Record("old"),
+     "10:00:00.00, tick count 655433: record 1 of 1\nGOOD DAY ! :\n1: old\n"},
+    {"FailedRecordReadStops", {"pick", "message", "10:00"}, "", Fault("pread", 1, EIO), 1,
+     "hello-message: message: Input/output error\n", Record("old"), ""},
+    {"InterruptedWriteIsMadeAgain", {"make"}, "one\n", Fault("write", 1, EINTR), 0, "", Record("old"), Record("one")},
     {"WriteAnsweringZeroFails", {"make"}, "one\n", Fault("write", 1, 0, true), 1,
      "hello-message: standard output: No space left on device\n", Record("old"), ""},
     {"AddWhoseWriteAnswersZeroAddsNothing", {"add", "message", "new"}, "", Fault("write", 1, 0, true), 1,
@@ -60,6 +68,11 @@ const std::vector<FaultCase> kFaultCases = {
      "hello-message: message: Input/output error\n", Record("old") + Record("new"), ""},
     {"MakeToAFileWhoseWriteFailsLeavesIt", {"make", "-o", "message"}, "one\n", Fault("write", 1, ENOSPC), 1,
      "hello-message: message: No space left on device\n", Record("old"), ""},
+    // Reads that answer a few bytes each: the records are put together whole.
+    {"ShortReadsGiveWholeRecords", {"list", "-"}, Record("one") + Record("two"),
+     {"LD_PRELOAD=" HELLO_FAULT_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0", "FAULT_FUNCTION=read", "FAULT_CALL=1",
+      "FAULT_ERRNO=0", "FAULT_ANSWER=50"},
+     0, "", Record("old"), "1: one\n2: two\n"},
     // The first close is of the look at the earlier file; the second the new file's.
     {"MakeToAFileWhoseCloseFailsLeavesIt", {"make", "-o", "message"}, "one\n", Fault("close", 2, EIO), 1,
      "hello-message: message: Input/output error\n", Record("old"), ""},
@@ -81,6 +94,19 @@ TEST_P(SystemCall, FailsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SystemCall, ::testing::ValuesIn(kFaultCases),
                          [](const auto& test) { return test.param.name; });
+
+// A write that fails on a full disk, and then the close: the message names
+// the first failure, and nothing of the add stays.
+TEST(SystemCalls, TheFirstFailureIsNamed) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", Record("old"));
+  std::vector<std::string> faults = Fault("close", 1, EIO);
+  faults.push_back("FULL_FOLDER=" + directory.path().string());
+  const ToolResult result = RunTool(directory.path(), {"add", "message", "new"}, "", faults);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "hello-message: message: No space left on device\n");
+  EXPECT_EQ(e2e::ReadFile(directory / "message"), Record("old"));
+}
 
 // Runs the tool on a named pipe in a fresh folder, `contents` written into it
 // by a writer process of its own, started after the tool (see StartedTool).
@@ -113,7 +139,8 @@ TEST(Pipe, CheckReadsItAsAStream) {
   EXPECT_EQ(good.out, "");
   const ToolResult text = RunOnPipe({"check", "pipe"}, "one\n");
   EXPECT_EQ(text.exitCode, 1);
-  EXPECT_NE(text.out.find("pipe: the file holds line ends: it looks like text"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("pipe: likely cause: the file holds line ends: it looks like text"), std::string::npos)
+      << text.out;
 }
 
 TEST(Pipe, PickAndOddsRefuseIt) {

@@ -15,6 +15,33 @@
 namespace message_tool_test {
 namespace fs = std::filesystem;
 
+namespace {
+
+// More than any test's tool writes (odds --all of 400,000 records: 6.5 MB).
+constexpr rlim_t kLargestFileBytes = rlim_t{256} << 20;
+
+// The tool as a file the unprivileged user may run, made once per process.
+int ToolImage() {
+  static const int image = e2e::MemoryImage(HELLO_MESSAGE_PROGRAM);
+  return image;
+}
+
+// Standard input or output as `setup` asks: the captured file, none,
+// /dev/full or the current folder.
+// A stream to close is closed by CloseStream once all are set up, so that no
+// other descriptor takes its number.
+bool SetUpStream(Stream stream, int descriptor, const fs::path& captured, int flags) {
+  if (stream == Stream::Closed) return true;
+  const int file = stream == Stream::Folder ? open(".", O_RDONLY)
+                                            : open(stream == Stream::Full ? "/dev/full" : captured.c_str(), flags, 0600);
+  if (file < 0 || dup2(file, descriptor) < 0) return false;
+  return file == descriptor || close(file) == 0;
+}
+
+bool CloseStream(Stream stream, int descriptor) { return stream != Stream::Closed || close(descriptor) == 0; }
+
+}  // namespace
+
 StartedTool StartTool(const fs::path& directory, const std::vector<std::string>& arguments, const std::string& input,
                       const std::vector<std::string>& environment, const ToolSetup& setup) {
   // Standard input and both outputs go through files, so no pipe can fill up.
@@ -35,14 +62,11 @@ StartedTool StartTool(const fs::path& directory, const std::vector<std::string>&
       settings.push_back(setting);
     }
   }
-  e2e::ProgramCommand command = e2e::CommandFor(HELLO_MESSAGE_PROGRAM, preload);
-  const bool emulated = command.words.size() > 1;
-  // As the unprivileged user, the tool runs from a copy in memory: the build
-  // may lie where that user cannot reach. An emulator opens the copy by its
-  // descriptor's path. The tool's streams are opened first.
   const bool dropPrivileges = setup.unprivileged && geteuid() == 0;
-  const int image = dropPrivileges ? e2e::MemoryImage(HELLO_MESSAGE_PROGRAM) : -1;
-  if (dropPrivileges && emulated) command.words.back() = "/proc/self/fd/" + std::to_string(image);
+  if (dropPrivileges && !setup.keepOwners) e2e::HandOver(directory);
+  const int image = dropPrivileges ? ToolImage() : -1;
+  const std::string program = dropPrivileges ? "/proc/self/fd/" + std::to_string(image) : HELLO_MESSAGE_PROGRAM;
+  e2e::ProgramCommand command = e2e::CommandFor(program, preload);
   std::vector<std::string>& words = command.words;
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -57,30 +81,34 @@ StartedTool StartTool(const fs::path& directory, const std::vector<std::string>&
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork");
   if (child == 0) {
-    const int inFile = open(in.c_str(), O_RDONLY);
-    const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (inFile < 0 || outFile < 0 || errFile < 0) _exit(126);
-    if (dup2(inFile, 0) < 0 || dup2(outFile, 1) < 0 || dup2(errFile, 2) < 0) _exit(126);
+    const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (errFile < 0 || dup2(errFile, 2) < 0) _exit(126);
     if (chdir(directory.c_str()) != 0) _exit(126);
-    if (setup.fileSizeLimit >= 0) {
-      const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit), static_cast<rlim_t>(setup.fileSizeLimit)};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    // A run's files are bounded: a tool that writes without end is ended
+    // (SIGXFSZ) instead of filling the disk.
+    const rlim_t largest = setup.fileSizeLimit >= 0 ? static_cast<rlim_t>(setup.fileSizeLimit) : kLargestFileBytes;
+    const rlimit fileSize{largest, largest};
+    if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) _exit(126);
+    if (setup.memoryBytes >= 0) {
+      const rlimit limit{static_cast<rlim_t>(setup.memoryBytes), static_cast<rlim_t>(setup.memoryBytes)};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
     }
+    if (setup.openFiles >= 0) {
+      const rlimit limit{static_cast<rlim_t>(setup.openFiles), static_cast<rlim_t>(setup.openFiles)};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+    }
+    if (!SetUpStream(setup.input, 0, in, O_RDONLY)) _exit(126);
+    if (!SetUpStream(setup.output, 1, out, O_WRONLY | O_CREAT | O_TRUNC)) _exit(126);
+    if (!CloseStream(setup.input, 0) || !CloseStream(setup.output, 1)) _exit(126);
     if (dropPrivileges) {
       if (setgroups(0, nullptr) != 0 || setgid(e2e::kUnprivilegedId) != 0 || setuid(e2e::kUnprivilegedId) != 0) {
         _exit(126);
       }
-      if (!emulated) {
-        fexecve(image, argv.data(), envp.data());
-        _exit(127);
-      }
-      if (fcntl(image, F_SETFD, 0) != 0) _exit(126);  // kept open for the emulator
+      if (fcntl(image, F_SETFD, 0) != 0) _exit(126);
     }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
-  if (image >= 0) close(image);
   run.pid = child;
   return run;
 }

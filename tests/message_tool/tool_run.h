@@ -20,6 +20,23 @@ struct ToolResult {
   std::string err;
 };
 
+// How a run's standard streams and user are set up beyond the usual (input
+// from a file of the given bytes, outputs captured, the test's own user).
+// Full: /dev/full, where every write fails; Folder: the run's folder, read as a file.
+enum class Stream { Captured, Closed, Full, Folder };
+struct ToolSetup {
+  Stream input = Stream::Captured;
+  Stream output = Stream::Captured;
+  // As the unprivileged user when the suite runs as root, so that file modes
+  // count: the folder handed to it first, unless the owners the test set are
+  // to stay as they are.
+  bool unprivileged = false;
+  bool keepOwners = false;
+  long fileSizeLimit = -1;  // the largest file it may write (RLIMIT_FSIZE); -1: the runs' own bound
+  long openFiles = -1;  // the most descriptors it may hold (RLIMIT_NOFILE); -1: as the test's own
+  long memoryBytes = -1;  // the most address space it may take (RLIMIT_AS); -1: as the test's own
+};
+
 // A run of the tool that has started and has not yet been waited for. Runs
 // that overlap are started one after another from this one thread: a test
 // process that forks while another of its threads runs may start a child
@@ -32,14 +49,6 @@ struct StartedTool {
 
   pid_t pid = -1;
   std::unique_ptr<e2e::TempDirectory> streams;  // its standard input and outputs
-};
-
-// How a run of the tool is made, beyond its words.
-struct ToolSetup {
-  // As the unprivileged user (e2e::kUnprivilegedId) when the suite runs as
-  // root, the owners in the directory left as the test set them.
-  bool unprivileged = false;
-  long fileSizeLimit = -1;  // bytes (RLIMIT_FSIZE); -1: as the suite's own
 };
 
 // `environment` (NAME=value) is added to the test's own.

@@ -1,6 +1,10 @@
 // hello-message.exe under wine: its commands on small files (text with CR LF
-// line ends, as Notepad writes it), the files left as the manual says, and
-// `pick` against the note hello.exe writes at the same frozen time.
+// line ends and byte-order marks, as Notepad writes it; names and texts that
+// no ANSI code page holds), the files left as the manual says, UTF-8 text on
+// a console, and `pick` against the note hello.exe writes at the same frozen
+// time and against its refusal of a file it may not write.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -34,6 +38,9 @@ RunResult RunTool(const fs::path& directory, const std::vector<std::string>& arg
   run.clock = clock;
   run.arguments = arguments;
   run.input = input;
+  // A UTF-8 locale, as a Linux user has: wine takes the command line and the
+  // names of files in it.
+  run.settings = {"LANG=C.UTF-8"};
   return WineSuite::RunWindows(directory, run);
 }
 
@@ -56,6 +63,12 @@ struct ToolCase {
 void PrintTo(const ToolCase& tool, std::ostream* out) { *out << tool.name; }
 
 const std::string kCrLfText = "Hello there\r\nSecond line\r\n";
+// Russian for "hello, world", and names in Cyrillic and in German, which no
+// one ANSI code page holds together.
+const std::string kRussian = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80";
+const std::string kRussianText = kRussian + "\r\n";
+const std::string kGreetingsName = "Gr\xC3\xBC\xC3\x9F" "e \xD0\x9F\xD1\x80\xD0\xB8.txt";
+const std::string kMessagesName = "\xD1\x81\xD0\xBE\xD0\xBE\xD0\xB1\xD1\x89\xD0\xB5\xD0\xBD\xD0\xB8\xD1\x8F";
 
 const ToolCase kToolCases[] = {
     {"MakeFromCrLfTextWithOutput", {{"sayings.txt", kCrLfText}}, {"make", "-o", "message", "sayings.txt"}, "", 0,
@@ -80,10 +93,27 @@ const ToolCase kToolCases[] = {
      {{"message", Record("One") + Record("Two")}}},
     // The hand-made file that gives broken notes: check names the likely cause.
     {"CheckNamesTheLineEndsOfAHandMadeFile", {{"message", kCrLfText}}, {"check", "message"}, "", 1,
+     "message: 2 problems\n"
+     "message: likely cause: the file holds line ends (CR LF): it looks like text; make it with `hello-message make`\n"
      "message: record 1 is short: 26 of 80 bytes (the note gets zero bytes after them)\n"
-     "message: record 1: 4 control bytes, the first 0Dh at byte 12\n"
-     "message: the file holds line ends (CR LF): it looks like text; make it with `hello-message make`\n",
+     "message: record 1: 4 control bytes, the first 0Dh at byte 12\n",
      "", {{"message", kCrLfText}}},
+    // Names and texts beyond any ANSI code page: UTF-16 to Windows, UTF-8 in
+    // the files, as on Linux.
+    {"MakeWithNamesOutsideTheCodePage", {{kGreetingsName, kRussianText}}, {"make", "-o", kMessagesName, kGreetingsName},
+     "", 0, "", "", {{kGreetingsName, kRussianText}, {kMessagesName, Record(kRussian)}}},
+    {"AddStoresUtf8", {}, {"add", kMessagesName, "Gr\xC3\xBC\xC3\x9F" "e", kRussian}, "", 0, "", "",
+     {{kMessagesName, Record("Gr\xC3\xBC\xC3\x9F" "e") + Record(kRussian)}}},
+    {"AddInCodePage437", {}, {"add", "--cp437", "message", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x80\x93 \xCE\xB1"}, "", 0, "",
+     "", {{"message", Record("Gr\x81\xE1" "e - \xE0")}}},
+    {"ListOfANameOutsideTheCodePage", {{kMessagesName, Record(kRussian)}}, {"list", kMessagesName}, "", 0,
+     "1: " + kRussian + "\n", "", {{kMessagesName, Record(kRussian)}}},
+    {"MissingNameOutsideTheCodePageIsNamed", {}, {"list", kGreetingsName}, "", 1, "",
+     "hello-message: " + kGreetingsName + ": ", {}},
+    {"MakeDropsTheMarkOfNotepad", {{"notepad.txt", "\xEF\xBB\xBFHello\r\n"}}, {"make", "notepad.txt"}, "", 0,
+     Record("Hello"), "", {{"notepad.txt", "\xEF\xBB\xBFHello\r\n"}}},
+    {"MakeNamesNotepadsUnicode", {{"unicode.txt", std::string("\xFF\xFEH\0i\0", 6)}}, {"make", "unicode.txt"}, "", 1,
+     "", "unicode.txt: UTF-16 text (little-endian", {{"unicode.txt", std::string("\xFF\xFEH\0i\0", 6)}}},
     {"MissingFileIsNamed", {}, {"list", "message"}, "", 1, "", "hello-message: message: ", {}},
 };
 
@@ -106,6 +136,47 @@ TEST_P(WindowsTool, LeavesWhatTheManualSays) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, WindowsTool, ::testing::ValuesIn(kToolCases),
                          [](const ::testing::TestParamInfo<ToolCase>& param) { return std::string(param.param.name); });
+
+// A message file that may only be read: hello.exe stops with error 75 at
+// place 27, and check and pick say so.
+TEST(WindowsToolReadOnly, CheckAndPickShowWhatHelloExeStopsWith) {
+  const fs::path directory = WineSuite::NewDirectory(true);
+  e2e::WriteFile(directory / "message", Record("One"));
+  ASSERT_EQ(chmod((directory / "message").c_str(), 0444), 0);
+  const std::string stops = "hello stops with \"Error 75  at pgm-ctr: 27 \" and exit code 75";
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"check", "message"},
+                                                    std::vector<std::string>{"pick", "message", "10:00"}}) {
+    WindowsRun run;
+    run.program = wine::Windows::Tool;
+    run.clock = kClock;
+    run.unprivileged = true;
+    run.arguments = arguments;
+    const RunResult result = WineSuite::RunWindows(directory, run);
+    EXPECT_EQ(result.exitCode, arguments[0] == "check" ? 1 : 0) << result.err;
+    EXPECT_NE(result.out.find(stops), std::string::npos) << result.out;
+  }
+  WindowsRun hello;
+  hello.clock = kClock;
+  hello.unprivileged = true;
+  EXPECT_EQ(WineSuite::RunWindows(directory, hello).exitCode, 75);
+}
+
+// A console shows what list and pick print as the text it is: UTF-8 given
+// to it as UTF-16, lines ended by CR LF.
+TEST(WindowsToolConsole, ShowsUtf8Text) {
+  const fs::path directory = WineSuite::NewDirectory(false);
+  e2e::WriteFile(directory / "message", Record(kRussian) + Record("Gr\xC3\xBC\xC3\x9F" "e"));
+  WindowsRun run;
+  run.program = wine::Windows::Tool;
+  run.clock = kClock;
+  run.console = wine::Console::OnStandardOutput;
+  run.settings = {"LANG=C.UTF-8"};
+  run.arguments = {"list", "message"};
+  const RunResult result = WineSuite::RunWindows(directory, run);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(wine::ShownLines(result.screen),
+            (std::vector<std::string>{"1: " + kRussian, "2: Gr\xC3\xBC\xC3\x9F" "e"}));
+}
 
 // The help of the Windows build sends the reader to the zip's README, in lines
 // ended by CR LF as the console expects.
