@@ -5,10 +5,10 @@
 
 namespace message_tool {
 
-OutputFile::OutputFile(const std::string& name)
+OutputFile::OutputFile(const std::string& name, Ways ways)
     : name_(name), file_(std::make_unique<platform::FileReplacement>()) {
-  const platform::SystemOutcome begun = file_->Begin(name_.c_str());
-  if (!begun.done()) Fail(begun.code);
+  const platform::SystemOutcome begun = file_->Begin(name_.c_str(), ways);
+  if (!begun.done() && begun.answer != platform::Answer::WhereItStands) Fail(begun.code);
 }
 
 OutputFile::~OutputFile() {

@@ -14,8 +14,13 @@ namespace message_tool {
 
 class OutputFile {
  public:
-  // Begins the new file; fails with the system's message for `name`.
-  explicit OutputFile(const std::string& name);
+  using Ways = platform::FileReplacement::Ways;
+
+  // Begins the new file; fails with the system's message for `name`. With
+  // Ways::TemporaryOnly a file that would be written where it stands (in
+  // place, or a device or a FIFO) is not begun (begun() is false) and is left
+  // as it was.
+  explicit OutputFile(const std::string& name, Ways ways = Ways::Any);
   // A file not kept (the command failed, or threw) is discarded.
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -23,6 +28,7 @@ class OutputFile {
 
   void Write(const char* bytes, size_t count);
   void Write(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
+  bool begun() const { return file_->active(); }
   // Puts the file in place.
   void Keep();
 

@@ -54,7 +54,7 @@ SystemOutcome Failure(Answer answer, SystemCode code) { return SystemOutcome{ans
 
 }  // namespace
 
-SystemOutcome FileReplacement::Begin(const char* target, Found found) {
+SystemOutcome FileReplacement::Begin(const char* target, Found found, Ways ways) {
   size_t length = 0;
   while (target[length] != 0 && length < kReplacementNameBytes) ++length;
   if (length == kReplacementNameBytes) {
@@ -71,6 +71,10 @@ SystemOutcome FileReplacement::Begin(const char* target, Found found) {
     case Standing::Refused:
       return Failure(Answer::Failed, found_.refusal);
     case Standing::Device: {
+      if (ways == Ways::TemporaryOnly) {
+        Forget(found_);
+        return Failure(Answer::WhereItStands, 0);
+      }
       const SystemOutcome opened = OpenDevice(found_, target, handle_);
       Forget(found_);
       if (opened.done()) way_ = Way::Device;
@@ -81,7 +85,7 @@ SystemOutcome FileReplacement::Begin(const char* target, Found found) {
   }
   HoldEndingSignals();
   const SystemOutcome made = MakeTemporary();
-  if (made.answer == Answer::Denied && found_.standing == Standing::File) return BeginInPlace();
+  if (made.answer == Answer::Denied && found_.standing == Standing::File) return BeginInPlace(ways);
   if (!made.done()) {
     Forget(found_);
     ReleaseEndingSignals();
@@ -93,7 +97,7 @@ SystemOutcome FileReplacement::Begin(const char* target, Found found) {
       Close(handle_);
       Remove(temporary_);
       handle_ = kNoHandle;
-      if (taken.answer == Answer::Denied) return BeginInPlace();
+      if (taken.answer == Answer::Denied) return BeginInPlace(ways);
       Forget(found_);
       ReleaseEndingSignals();
       return taken;
@@ -125,11 +129,13 @@ SystemOutcome FileReplacement::MakeTemporary() {
 
 // The earlier file rewritten where it stands, as DOS writes it: there is no
 // temporary file to guard (hello still holds its ending signals until the file
-// is complete).
-SystemOutcome FileReplacement::BeginInPlace() {
+// is complete). A caller that asked for a temporary file only is told so
+// before the earlier file is touched.
+SystemOutcome FileReplacement::BeginInPlace(Ways ways) {
   temporary_[0] = 0;
   TemporaryFileMade(nullptr);
-  const SystemOutcome opened = OpenInPlace(found_, target_, handle_);
+  const SystemOutcome opened =
+      ways == Ways::Any ? OpenInPlace(found_, target_, handle_) : Failure(Answer::WhereItStands, 0);
   if (!opened.done()) {
     Forget(found_);
     ReleaseEndingSignals();

@@ -46,13 +46,21 @@ class FileReplacement {
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
+  // The ways a file may be begun: any that the rules allow, or only under a
+  // temporary name, for a caller that writes the file as it goes and must
+  // leave the earlier one untouched when it fails part way. Where the file
+  // would be written where it stands (rewritten in place, or a device or a
+  // FIFO), TemporaryOnly answers WhereItStands with nothing changed, and the
+  // caller may begin it again any way once all of it is known.
+  enum class Ways : uint8_t { Any, TemporaryOnly };
+
   // Begins a new file for `target`, a name the system takes as it stands (kept
   // here, with the temporary name right after it). Done, with handle() the
   // file to write from its start; otherwise the failure, and nothing has
   // changed.
-  SystemOutcome Begin(const char* target) { return Begin(target, LookAt(target)); }
+  SystemOutcome Begin(const char* target, Ways ways = Ways::Any) { return Begin(target, LookAt(target), ways); }
   // The same, where the caller has looked at the target already (LookAt).
-  SystemOutcome Begin(const char* target, Found found);
+  SystemOutcome Begin(const char* target, Found found, Ways ways = Ways::Any);
 
   // Whether a file is being made: from a Begin that answered Done to Keep or
   // Discard.
@@ -69,7 +77,7 @@ class FileReplacement {
   enum class Way : uint8_t { None, Temporary, InPlace, Device };
 
   SystemOutcome MakeTemporary();
-  SystemOutcome BeginInPlace();
+  SystemOutcome BeginInPlace(Ways ways);
   SystemOutcome MoveIntoPlace();
   void End();
 

@@ -30,7 +30,10 @@ extern const SystemCode kNameTooLong;
 // How a step went. `Exists`, `Busy` and `Denied` are the answers the sequence
 // acts on: a name taken, a file another process has open for a moment, a step
 // the process is not allowed (after which the earlier file is written in place).
-enum class Answer : uint8_t { Done, Exists, Busy, Denied, Failed };
+// `WhereItStands` is the sequence's own answer to a caller that asked for a
+// temporary file only (FileReplacement::Ways): the file would be written where
+// it stands, in place or through a device.
+enum class Answer : uint8_t { Done, Exists, Busy, Denied, Failed, WhereItStands };
 struct SystemOutcome {
   Answer answer = Answer::Done;
   SystemCode code = 0;  // the system's code, for every answer but Done
