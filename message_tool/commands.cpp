@@ -7,6 +7,7 @@
 #include "message_tool/message_file.h"
 #include "message_tool/odds.h"
 #include "message_tool/program_open.h"
+#include "message_tool/record_output.h"
 #include "message_tool/text_lines.h"
 #include "message_tool/tool_error.h"
 
@@ -44,49 +45,34 @@ uint32_t ParseTicks(const std::string& text) {
   return static_cast<uint32_t>(value);
 }
 
-// Shows the warnings and the counts of lines left out, then fails with every
-// error (nothing is written), or when no record is left; otherwise answers
-// the records. `done` is what would have been done: "written", "added".
-const std::string& Checked(const MadeRecords& made, const Unit& unit, const std::string& done) {
-  for (const std::string& warning : made.warnings) ShowMessage(warning);
-  if (made.skippedLong > 0) ShowMessage("left out " + Count(made.skippedLong, unit) + " longer than 80 bytes");
-  if (made.skippedBlank > 0) ShowMessage("left out " + Count(made.skippedBlank, unit, "blank"));
-  if (made.skippedFaulty > 0) {
-    ShowMessage("left out " + Count(made.skippedFaulty, unit) + " that cannot become a record (named above)");
+// Shows the counts of lines left out, then fails when a line could not become
+// a record (each is named already: nothing is written), or when no record is
+// left. `done` is what would have been done: "written", "added".
+void Summarize(const LineCounts& counts, const Unit& unit, const std::string& done) {
+  if (counts.skippedLong > 0) ShowMessage("left out " + Count(counts.skippedLong, unit) + " longer than 80 bytes");
+  if (counts.skippedBlank > 0) ShowMessage("left out " + Count(counts.skippedBlank, unit, "blank"));
+  if (counts.skippedFaulty > 0) {
+    ShowMessage("left out " + Count(counts.skippedFaulty, unit) + " that cannot become a record (named above)");
   }
-  if (!made.errors.empty()) {
-    for (size_t index = 0; index + 1 < made.errors.size(); ++index) ShowMessage(made.errors[index]);
-    throw ToolError(made.errors.back() + "\nhello-message: " + Count(made.errors.size(), unit) +
-                    " cannot become a record; nothing " + done);
+  if (counts.errors > 0) throw ToolError(Count(counts.errors, unit) + " cannot become a record; nothing " + done);
+  if (counts.records == 0) {
+    throw ToolError(counts.lines == 0 ? std::string("no ") + unit.many + " to make records of; nothing " + done
+                                      : "no record is left of " + Count(counts.lines, unit) + "; nothing " + done);
   }
-  if (made.records.empty()) {
-    throw ToolError(made.lines == 0 ? std::string("no ") + unit.many + " to make records of; nothing " + done
-                                    : "no record is left of " + Count(made.lines, unit) + "; nothing " + done);
-  }
-  return made.records;
 }
 
 }  // namespace
 
 int MakeCommand(const std::vector<std::string>& files, const CommandOptions& options) {
   const std::vector<std::string> names = files.empty() ? std::vector<std::string>{kStandardInputName} : files;
-  MadeRecords made;
+  RecordOutput output(options.output);
+  RecordMaker maker(options.records, [&](std::string_view record) { output.Put(record); });
   for (const std::string& name : names) {
     const LineSource source{ShownName(name)};
-    const std::string text = WithoutByteOrderMark(source.name, ReadWholeFile(name));
-    const auto take = [&](const SourceLine& line) { AddRecordFromLine(line, source, options.records, made); };
-    if (options.fortune) {
-      ForEachSaying(text, take);
-    } else {
-      ForEachPlainLine(text, take);
-    }
+    ReadLines(name, options.fortune, [&](const SourceLine& line) { maker.Take(line, source); });
   }
-  const std::string& records = Checked(made, options.fortune ? kSayings : kLines, "written");
-  if (options.output.empty()) {
-    WriteStandardOutput(records);
-  } else {
-    ReplaceFile(options.output, records);
-  }
+  Summarize(maker.counts(), options.fortune ? kSayings : kLines, "written");
+  output.Finish();
   return 0;
 }
 
@@ -106,16 +92,18 @@ int ListCommand(const std::string& file, const CommandOptions& options) {
 int AddCommand(const std::string& file, const std::vector<std::string>& texts, const CommandOptions& options) {
   RecordOptions records = options.records;
   records.refuseBlank = true;
-  MadeRecords made;
+  std::string added;
+  RecordMaker maker(records, [&](std::string_view record) { added += record; });
   for (size_t index = 0; index < texts.size(); ++index) {
     const LineSource source{"argument " + std::to_string(index + 1), false};
     if (texts[index].find('\n') != std::string::npos) {
-      made.errors.push_back(source.name + ": holds a line end; give each record as an argument of its own");
+      maker.Refuse(source.name + ": holds a line end; give each record as an argument of its own");
       continue;
     }
-    AddRecordFromLine(SourceLine{texts[index], {LinePiece{}}}, source, records, made);
+    maker.Take(SourceLine{texts[index], texts[index].size(), {LinePiece{}}}, source);
   }
-  AppendRecords(file, Checked(made, kTexts, "added"));
+  Summarize(maker.counts(), kTexts, "added");
+  AppendRecords(file, added);
   return 0;
 }
 

@@ -68,7 +68,7 @@ std::optional<uint8_t> Cp437Byte(char32_t character) {
   return std::nullopt;
 }
 
-std::optional<DecodedCharacter> DecodeUtf8(const std::string& text, size_t at) {
+std::optional<DecodedCharacter> DecodeUtf8(std::string_view text, size_t at) {
   const platform::Utf8Character decoded =
       platform::DecodeUtf8Character(reinterpret_cast<const uint8_t*>(text.data()) + at, text.size() - at);
   // Surrogates are no characters of text.

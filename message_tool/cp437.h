@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace message_tool {
 
@@ -28,7 +29,7 @@ struct DecodedCharacter {
   char32_t character{};
   size_t length{};
 };
-std::optional<DecodedCharacter> DecodeUtf8(const std::string& text, size_t at);
+std::optional<DecodedCharacter> DecodeUtf8(std::string_view text, size_t at);
 
 // The UTF-8 form of one code point.
 std::string EncodeUtf8(char32_t character);

@@ -15,9 +15,9 @@ constexpr char kStandardInputName[] = "-";
 // How a file is named in messages: "standard input" for "-".
 std::string ShownName(const std::string& name);
 
-// A message file, read a block at a time so that a file of any size is only
-// ever partly in memory; "-" is standard input. Opening or reading fails with
-// the system's message.
+// A message file (or a text), read a block at a time so that a file of any
+// size is only ever partly in memory; "-" is standard input. Opening or
+// reading fails with the system's message, and so does a folder.
 class MessageFile {
  public:
   explicit MessageFile(const std::string& name);
@@ -40,12 +40,14 @@ class MessageFile {
   // Record `number`, from 1 to records(); the last may be short.
   std::string RecordAt(uint64_t number);
 
- private:
   // The system's reads, in the file layer of each build: up to `count` bytes
-  // at the file's place, or at byte `at`; the bytes read, 0 at the end. A read
-  // that fails fails with the system's message.
+  // at the file's place (the next bytes in order: a text is read so), or at
+  // byte `at`; the bytes read, 0 at the end. A read that fails fails with the
+  // system's message.
   size_t ReadNext(char* into, size_t count);
   size_t ReadAt(uint64_t at, char* into, size_t count);
+
+ private:
 
   std::string name_;    // as shown in messages
   intptr_t file_ = -1;  // a descriptor, or a Win32 handle (-1 for none)
@@ -56,10 +58,6 @@ class MessageFile {
   size_t blockAt_ = 0;
   bool ended_ = false;
 };
-
-// The whole of a file, or of standard input for "-"; a file that cannot be
-// read fails with the system's message.
-std::string ReadWholeFile(const std::string& name);
 
 // Writes all of `bytes` to standard output, or fails: records, listings and
 // reports, which a file or a pipe gets byte for byte. (A Windows console gets

@@ -27,17 +27,6 @@ namespace {
 // The DOS access code of the program's record channel: reading and writing.
 constexpr uint8_t kRecordChannelAccess = 2;
 
-void ReadAll(int descriptor, const std::string& name, std::string& contents) {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(descriptor, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) FailWithSystemMessage(name);
-    if (got == 0) return;
-    contents.append(buffer, static_cast<size_t>(got));
-  }
-}
-
 // A write beyond a file-size limit then fails with EFBIG, which is reported,
 // instead of ending the process with part of a record written.
 void IgnoreFileSizeLimitSignal() { signal(SIGXFSZ, SIG_IGN); }
@@ -100,25 +89,6 @@ size_t MessageFile::ReadAt(uint64_t at, char* into, size_t count) {
     if (got >= 0) return static_cast<size_t>(got);
     if (errno != EINTR) FailWithSystemMessage(name_);
   }
-}
-
-std::string ReadWholeFile(const std::string& name) {
-  std::string contents;
-  if (name == kStandardInputName) {
-    ReadAll(STDIN_FILENO, ShownName(name), contents);
-    return contents;
-  }
-  const int file = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file < 0) FailWithSystemMessage(name);
-  // A failure ends the command, and the descriptor goes with the process.
-  struct stat status {};
-  if (fstat(file, &status) == 0 && S_ISDIR(status.st_mode)) {
-    errno = EISDIR;
-    FailWithSystemMessage(name);
-  }
-  ReadAll(file, name, contents);
-  close(file);
-  return contents;
 }
 
 void WriteStandardOutput(const std::string& bytes) {

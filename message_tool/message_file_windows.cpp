@@ -85,11 +85,6 @@ win32::Dword ReadSome(win32::Handle file, const std::string& name, char* into, w
   return got;
 }
 
-void ReadAll(win32::Handle file, const std::string& name, std::string& contents) {
-  std::string chunk(kChunkBytes, '\0');
-  while (const win32::Dword got = ReadSome(file, name, chunk.data(), kChunkBytes)) contents.append(chunk, 0, got);
-}
-
 // Writes everything; false (GetLastError set) when a write fails. A write that
 // writes nothing counts as a full disk.
 bool WriteAll(win32::Handle file, std::string_view bytes) {
@@ -164,18 +159,6 @@ size_t MessageFile::ReadAt(uint64_t at, char* into, size_t count) {
   place.offsetHigh = static_cast<win32::Dword>(at >> 32);
   return ReadSome(HandleOf(file_), name_, into, static_cast<win32::Dword>(std::min<size_t>(count, kChunkBytes)),
                   &place);
-}
-
-std::string ReadWholeFile(const std::string& name) {
-  std::string contents;
-  if (name == kStandardInputName) {
-    ReadAll(win32::GetStdHandle(win32::kStandardInput), ShownName(name), contents);
-    return contents;
-  }
-  const win32::Handle file = OpenForReading(name);
-  ReadAll(file, name, contents);
-  win32::CloseHandle(file);
-  return contents;
 }
 
 void WriteStandardOutput(const std::string& bytes) {

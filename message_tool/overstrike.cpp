@@ -16,23 +16,23 @@ struct Cell {
   size_t length{};
 };
 
-bool IsPrintable(const std::string& line, const Cell& cell) {
+bool IsPrintable(std::string_view line, const Cell& cell) {
   const uint8_t lead = static_cast<uint8_t>(line[cell.at]);
   return lead >= 0x20 && lead != 0x7F;
 }
 
-bool IsUnderscore(const std::string& line, const Cell& cell) { return cell.length == 1 && line[cell.at] == '_'; }
+bool IsUnderscore(std::string_view line, const Cell& cell) { return cell.length == 1 && line[cell.at] == '_'; }
 
 // The bytes of the character at `at`: a UTF-8 character whole, otherwise one byte.
-size_t CharacterLength(const std::string& line, size_t at) {
+size_t CharacterLength(std::string_view line, size_t at) {
   const std::optional<DecodedCharacter> decoded = DecodeUtf8(line, at);
   return decoded ? decoded->length : 1;
 }
 
 }  // namespace
 
-Overstruck ReadOverstrike(const std::string& line) {
-  Overstruck unchanged{line, {}};
+Overstruck ReadOverstrike(std::string_view line) {
+  const Overstruck unchanged;
   if (line.find(kBackspace) == std::string::npos) return unchanged;
   std::vector<Cell> cells;
   size_t cursor = 0;  // the cell the next character goes into

@@ -11,6 +11,7 @@
 #include <stddef.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace message_tool {
@@ -18,12 +19,14 @@ namespace message_tool {
 struct Overstruck {
   std::string text;
   // For each byte of `text`, the offset of the byte of the line it comes
-  // from; empty when `text` is the line as it was.
+  // from; empty (and `text` too) when the line stays as it was.
   std::vector<size_t> origins;
 
+  // The line as shown: `text`, or `line` itself when it stays as it was.
+  std::string_view TextOf(std::string_view line) const { return origins.empty() ? line : std::string_view(text); }
   size_t OriginOf(size_t offset) const { return origins.empty() ? offset : origins[offset]; }
 };
 
-Overstruck ReadOverstrike(const std::string& line);
+Overstruck ReadOverstrike(std::string_view line);
 
 }  // namespace message_tool

@@ -18,12 +18,11 @@ bool IsControlByte(char byte) {
   return value < 0x20 || value == 0x7F;
 }
 
-// The record's bytes before the blanks that fill it, or the first fault and
-// the offset in the (overstruck) line where it lies.
-struct Converted {
-  std::string bytes;
-  std::string fault;  // "" when there is none
-  size_t faultAt{};
+// The first fault of a line, and the offset in the (overstruck) line where it
+// lies; no fault when `fault` is empty.
+struct Fault {
+  std::string fault;
+  size_t at{};
 };
 
 std::string ControlByteFault(char byte) {
@@ -32,44 +31,45 @@ std::string ControlByteFault(char byte) {
                        : " (only tabs are taken, as blanks)");
 }
 
-// Tabs to blanks, and the characters to code page 437 when asked.
-Converted Convert(const std::string& line, bool cp437) {
-  Converted converted;
+// Tabs to blanks, and the characters to code page 437 when asked: the record's
+// bytes before the blanks that fill it, into `bytes`, or the first fault.
+Fault Convert(std::string_view line, bool cp437, std::string& bytes) {
+  bytes.clear();
   size_t column = 0;
   for (size_t at = 0; at < line.size();) {
     const char byte = line[at];
     if (byte == '\t') {
       const size_t blanks = kTabColumns - column % kTabColumns;
-      converted.bytes.append(blanks, ' ');
+      bytes.append(blanks, ' ');
       column += blanks;
       ++at;
       continue;
     }
-    if (IsControlByte(byte)) return {{}, ControlByteFault(byte), at};
+    if (IsControlByte(byte)) return {ControlByteFault(byte), at};
     if (!cp437) {
-      converted.bytes.push_back(byte);
+      bytes.push_back(byte);
       if (!IsContinuationByte(byte)) ++column;
       ++at;
       continue;
     }
     ++column;
     const std::optional<DecodedCharacter> decoded = DecodeUtf8(line, at);
-    if (!decoded) return {{}, "not UTF-8 text (byte " + HexByte(static_cast<uint8_t>(byte)) + ")", at};
+    if (!decoded) return {"not UTF-8 text (byte " + HexByte(static_cast<uint8_t>(byte)) + ")", at};
     if (const char* plain = PlainPunctuation(decoded->character)) {
-      converted.bytes += plain;
+      bytes += plain;
     } else if (const std::optional<uint8_t> code = Cp437Byte(decoded->character)) {
-      converted.bytes.push_back(static_cast<char>(*code));
+      bytes.push_back(static_cast<char>(*code));
     } else {
-      return {{}, DescribeCharacter(decoded->character) + " is not in code page 437", at};
+      return {DescribeCharacter(decoded->character) + " is not in code page 437", at};
     }
     at += decoded->length;
   }
-  return converted;
+  return {};
 }
 
 // The fewest bytes the record of `line` can take: tabs only add blanks, and in
 // code page 437 each UTF-8 character becomes one byte or more.
-size_t LeastRecordBytes(const std::string& line, bool cp437) {
+size_t LeastRecordBytes(std::string_view line, bool cp437) {
   if (!cp437) return line.size();
   size_t characters = 0;
   for (const char byte : line) characters += IsContinuationByte(byte) ? 0u : 1u;
@@ -103,50 +103,64 @@ std::string BytePlace(const LineSource& source, const SourceLine& line, size_t o
 
 }  // namespace
 
-void AddRecordFromLine(const SourceLine& line, const LineSource& source, const RecordOptions& options,
-                       MadeRecords& made) {
-  ++made.lines;
-  const Overstruck read = ReadOverstrike(line.text);
-  Converted converted = Convert(read.text, options.cp437);
-  if (!converted.fault.empty()) {
-    const std::string place = BytePlace(source, line, read.OriginOf(converted.faultAt));
-    if (options.longLines != LongLines::Skip) {
-      made.errors.push_back(place + ": " + converted.fault);
-    } else if (LeastRecordBytes(read.text, options.cp437) > kRecordBytes) {
-      // A line left out for its length is left out whatever else is wrong with it.
-      ++made.skippedLong;
+void RecordMaker::Refuse(const std::string& error) {
+  ShowMessage(error);
+  ++counts_.errors;
+}
+
+void RecordMaker::Take(const SourceLine& line, const LineSource& source) {
+  ++counts_.lines;
+  const bool cp437 = options_.cp437;
+  const bool overstruck = line.text.find('\b') != std::string_view::npos;
+  // A line left out for its length is left out whatever else is wrong with
+  // it: without a backspace a line that is not blank is as long as it stands.
+  if (options_.longLines == LongLines::Skip &&
+      (line.cut() || (!overstruck && LeastRecordBytes(line.text, cp437) > kRecordBytes &&
+                      line.text.find_first_not_of(" \t") != std::string_view::npos))) {
+    ++counts_.skippedLong;
+    return;
+  }
+  const Overstruck read = overstruck ? ReadOverstrike(line.text) : Overstruck{};
+  const std::string_view text = read.TextOf(line.text);
+  const Fault fault = Convert(text, cp437, bytes_);
+  if (!fault.fault.empty()) {
+    const std::string place = BytePlace(source, line, read.OriginOf(fault.at));
+    if (options_.longLines != LongLines::Skip) {
+      Refuse(place + ": " + fault.fault);
+    } else if (LeastRecordBytes(text, cp437) > kRecordBytes) {
+      ++counts_.skippedLong;
     } else {
-      ++made.skippedFaulty;
-      made.warnings.push_back(place + ": left out: " + converted.fault);
+      ++counts_.skippedFaulty;
+      ShowMessage(place + ": left out: " + fault.fault);
     }
     return;
   }
-  std::string& bytes = converted.bytes;
-  if (IsBlank(bytes)) {
-    if (options.refuseBlank) {
-      made.errors.push_back(LinePlace(source, line) + ": blank: a record of blanks only makes an empty message");
+  if (!line.cut() && IsBlank(bytes_)) {
+    if (options_.refuseBlank) {
+      Refuse(LinePlace(source, line) + ": blank: a record of blanks only makes an empty message");
     } else {
-      ++made.skippedBlank;
+      ++counts_.skippedBlank;
     }
     return;
   }
-  if (bytes.size() > kRecordBytes) {
-    const std::string length = std::to_string(bytes.size());
-    if (options.longLines == LongLines::Refuse) {
-      made.errors.push_back(LinePlace(source, line) + ": " + length + " bytes, more than a record holds (80)");
+  if (line.cut() || bytes_.size() > kRecordBytes) {
+    const std::string length = std::to_string(line.cut() ? line.length : bytes_.size());
+    if (options_.longLines == LongLines::Refuse) {
+      Refuse(LinePlace(source, line) + ": " + length + " bytes, more than a record holds (80)");
       return;
     }
-    if (options.longLines == LongLines::Skip) {
-      ++made.skippedLong;
+    if (options_.longLines == LongLines::Skip) {
+      ++counts_.skippedLong;
       return;
     }
-    const size_t cut = CutLength(bytes, options.cp437);
-    bytes.resize(cut);
-    made.warnings.push_back(LinePlace(source, line) + ": warning: cut from " + length + " to " +
-                            std::to_string(cut) + " bytes" + (cut < kRecordBytes ? ", before a UTF-8 character" : ""));
+    const size_t cut = bytes_.size() > kRecordBytes ? CutLength(bytes_, cp437) : bytes_.size();
+    bytes_.resize(cut);
+    ShowMessage(LinePlace(source, line) + ": warning: cut from " + length + " to " + std::to_string(cut) + " bytes" +
+                (cut < kRecordBytes ? ", before a UTF-8 character" : ""));
   }
-  bytes.append(kRecordBytes - bytes.size(), ' ');
-  made.records += bytes;
+  bytes_.append(kRecordBytes - bytes_.size(), ' ');
+  ++counts_.records;
+  put_(bytes_);
 }
 
 }  // namespace message_tool

@@ -13,9 +13,11 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 
+#include <functional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "message_tool/text_lines.h"
 
@@ -42,21 +44,39 @@ struct LineSource {
   bool inFile = true;
 };
 
-// The records made from lines so far, with what was said about them. Errors are
-// collected, so one run names every line that cannot become a record.
-struct MadeRecords {
-  std::string records;
-  std::vector<std::string> warnings;
-  std::vector<std::string> errors;
-  size_t lines = 0;         // lines taken
-  size_t skippedLong = 0;   // left out for their length
-  size_t skippedBlank = 0;  // left out as blank
-  size_t skippedFaulty = 0;  // left out with --skip for another fault (each named in a warning)
+// What became of the lines taken so far.
+struct LineCounts {
+  uint64_t lines = 0;          // lines taken
+  uint64_t records = 0;        // records made
+  uint64_t errors = 0;         // lines that cannot become a record (each named)
+  uint64_t skippedLong = 0;    // left out for their length
+  uint64_t skippedBlank = 0;   // left out as blank
+  uint64_t skippedFaulty = 0;  // left out with --skip for another fault (each named in a warning)
 };
 
-// Adds the record for one line (without its line end), blanks filling it to
-// 80 bytes, or its error, or counts it as left out.
-void AddRecordFromLine(const SourceLine& line, const LineSource& source, const RecordOptions& options,
-                       MadeRecords& made);
+// Makes the records of lines one line at a time and hands each record on as it
+// is made, so that no more than one line is ever held. Warnings and errors go
+// to standard error as they are found, each naming its line: one run names
+// every line that cannot become a record.
+class RecordMaker {
+ public:
+  using Put = std::function<void(std::string_view record)>;
+  RecordMaker(const RecordOptions& options, Put put) : options_(options), put_(std::move(put)) {}
+
+  // The record for one line (without its line end), blanks filling it to 80
+  // bytes, or its error, or the line counted as left out. A line of which
+  // only the start was kept (SourceLine::cut) is longer than a record
+  // whatever its start holds: it is named by its length in the file.
+  void Take(const SourceLine& line, const LineSource& source);
+  // Names a line that cannot become a record for a reason of the caller's own.
+  void Refuse(const std::string& error);
+  const LineCounts& counts() const { return counts_; }
+
+ private:
+  RecordOptions options_;
+  Put put_;
+  LineCounts counts_;
+  std::string bytes_;  // the record being made
+};
 
 }  // namespace message_tool

@@ -1,33 +1,82 @@
 // Lines and sayings of a text, with the places of their pieces.
 #include "message_tool/text_lines.h"
 
-#include <stdint.h>
+#include <algorithm>
 
+#include "message_tool/line_splitter.h"
+#include "message_tool/message_file.h"
 #include "message_tool/tool_error.h"
 
 namespace message_tool {
 namespace {
 
-bool IsContinuationByte(char byte) { return (static_cast<uint8_t>(byte) & 0xC0) == 0x80; }
+// Bytes read at a time.
+constexpr size_t kReadBytes = 1 << 17;
 
-constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
-constexpr char kUtf16LittleEndianMark[] = "\xFF\xFE";
-constexpr char kUtf16BigEndianMark[] = "\xFE\xFF";
+bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
-bool BeginsWith(const std::string& text, const std::string& mark) { return text.compare(0, mark.size(), mark) == 0; }
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
 
-// Calls `take` with each line of `text` and its number, from 1.
-void ForEachLine(const std::string& text, const std::function<void(std::string&&, size_t)>& take) {
-  size_t start = 0;
-  for (size_t number = 1; start < text.size(); ++number) {
-    size_t end = text.find('\n', start);
-    const size_t next = end == std::string::npos ? text.size() : end + 1;
-    if (end == std::string::npos) end = text.size();
-    if (end > start && text[end - 1] == '\r' && end < text.size()) --end;
-    take(text.substr(start, end - start), number);
-    start = next;
+// `text` without a UTF-8 byte-order mark at its start; a text that begins
+// with a UTF-16 mark fails, naming `name` and the encoding.
+std::string_view WithoutByteOrderMark(const std::string& name, std::string_view text) {
+  const bool little = text.starts_with(kUtf16LittleEndianMark);
+  if (little || text.starts_with(kUtf16BigEndianMark)) {
+    throw ToolError(name + ": UTF-16 text (" + (little ? "little" : "big") +
+                    "-endian, as Notepad saves \"Unicode\"): save it as UTF-8");
   }
+  if (text.starts_with(kUtf8Mark)) text.remove_prefix(kUtf8Mark.size());
+  return text;
 }
+
+// Sayings put together from their lines. Of a saying longer than
+// kKeptLineBytes only the start is kept (and the pieces that lie in it).
+class SayingJoiner {
+ public:
+  explicit SayingJoiner(const std::function<void(const SourceLine&)>& take) : take_(take) {}
+
+  void Line(std::string_view kept, uint64_t length, uint64_t number) {
+    if (length == 1 && kept == "%") {
+      End();
+      return;
+    }
+    const bool cut = length > kept.size();
+    size_t first = kept.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+      if (!cut) return;  // blanks only
+      first = kept.size();
+    }
+    // The blanks at the end of a cut line are not known: its bytes count.
+    const size_t last = cut ? kept.size() : kept.find_last_not_of(" \t") + 1;
+    const uint64_t joined = saying_.length > 0 ? 1 : 0;
+    if (!full_) {
+      text_.append(joined, ' ');
+      saying_.pieces.push_back(LinePiece{text_.size(), number, first + 1});
+      text_.append(kept.substr(first, std::min(last - first, kKeptLineBytes + 1 - text_.size())));
+    }
+    saying_.length += joined + (cut ? length - first : last - first);
+    full_ = full_ || cut || text_.size() > kKeptLineBytes;
+  }
+
+  void End() {
+    if (saying_.length > 0) {
+      saying_.text = KeptPart(text_);
+      take_(saying_);
+    }
+    text_.clear();
+    saying_.pieces.clear();
+    saying_.length = 0;
+    full_ = false;
+  }
+
+ private:
+  const std::function<void(const SourceLine&)>& take_;
+  std::string text_;
+  SourceLine saying_;
+  bool full_ = false;  // nothing more is kept of the saying
+};
 
 }  // namespace
 
@@ -39,45 +88,36 @@ LinePiece SourceLine::PlaceOf(size_t offset) const {
   return place;
 }
 
-std::string WithoutByteOrderMark(const std::string& name, std::string text) {
-  if (BeginsWith(text, kUtf16LittleEndianMark) || BeginsWith(text, kUtf16BigEndianMark)) {
-    const bool little = BeginsWith(text, kUtf16LittleEndianMark);
-    throw ToolError(name + ": UTF-16 text (" + (little ? "little" : "big") +
-                    "-endian, as Notepad saves \"Unicode\"): save it as UTF-8");
-  }
-  if (BeginsWith(text, kUtf8Mark)) text.erase(0, std::string(kUtf8Mark).size());
-  return text;
-}
-
-void ForEachPlainLine(const std::string& text, const std::function<void(const SourceLine&)>& take) {
+void ReadLines(const std::string& name, bool sayings, const std::function<void(const SourceLine&)>& take) {
+  MessageFile file(name);
   SourceLine line;
   line.pieces.resize(1);
-  ForEachLine(text, [&](std::string&& content, size_t number) {
-    line.text = std::move(content);
+  SayingJoiner joiner(take);
+  LineSplitter splitter([&](std::string_view kept, uint64_t length, uint64_t number) {
+    if (sayings) {
+      joiner.Line(kept, length, number);
+      return;
+    }
+    line.text = kept;
+    line.length = length;
     line.pieces[0].line = number;
     take(line);
   });
-}
-
-void ForEachSaying(const std::string& text, const std::function<void(const SourceLine&)>& take) {
-  SourceLine saying;
-  const auto finish = [&] {
-    if (!saying.text.empty()) take(saying);
-    saying = {};
-  };
-  ForEachLine(text, [&](std::string&& line, size_t number) {
-    if (line == "%") {
-      finish();
-      return;
-    }
-    const size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos) return;
-    const size_t last = line.find_last_not_of(" \t");
-    if (!saying.text.empty()) saying.text += ' ';
-    saying.pieces.push_back(LinePiece{saying.text.size(), number, first + 1});
-    saying.text.append(line, first, last - first + 1);
-  });
-  finish();
+  std::string block(kReadBytes, '\0');
+  // Enough of the start to tell a byte-order mark, however a pipe gives it.
+  size_t start = 0;
+  size_t got = 1;
+  while (start < kUtf8Mark.size() && got > 0) {
+    got = file.ReadNext(block.data() + start, kReadBytes - start);
+    start += got;
+  }
+  splitter.Add(WithoutByteOrderMark(file.name(), std::string_view(block.data(), start)));
+  while (got > 0) {
+    got = file.ReadNext(block.data(), kReadBytes);
+    splitter.Add(std::string_view(block.data(), got));
+  }
+  splitter.End();
+  joiner.End();
 }
 
 }  // namespace message_tool

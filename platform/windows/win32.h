@@ -28,6 +28,7 @@ constexpr Dword kErrorHandleEof = 38, kErrorBrokenPipe = 109, kErrorDiskFull = 1
 constexpr Dword kAttributeReadOnly = 0x1, kAttributeHidden = 0x2, kAttributeSystem = 0x4, kAttributeArchive = 0x20;
 constexpr Dword kAttributeDirectory = 0x10, kAttributeNormal = 0x80, kAttributeTemporary = 0x100;
 constexpr Dword kAttributeNotContentIndexed = 0x2000;
+constexpr Dword kFlagDeleteOnClose = 0x04000000;
 constexpr Dword kInvalidFileAttributes = 0xFFFFFFFFu;
 constexpr Dword kFileTypeDisk = 1, kFileTypeChar = 2, kFileTypePipe = 3;
 constexpr Dword kFromStart = 0;
@@ -114,6 +115,7 @@ __declspec(dllimport) Bool QueryPerformanceCounter(int64_t* count);
 __declspec(dllimport) void Sleep(Dword milliseconds);
 __declspec(dllimport) Bool MoveFileExW(const char16_t* from, const char16_t* to, Dword flags);
 __declspec(dllimport) Bool DeleteFileW(const char16_t* name);
+__declspec(dllimport) Dword GetTempPathW(Dword lengthChars, char16_t* path);
 __declspec(dllimport) Dword GetLastError();
 __declspec(dllimport) void SetLastError(Dword code);
 __declspec(dllimport) Dword FormatMessageA(Dword flags, const void* source, Dword messageId, Dword languageId,

@@ -33,6 +33,19 @@ std::vector<std::string> Fault(const char* function, int call, int errnoValue, b
   return settings;
 }
 
+// Every read of standard input, from the first, answers at most `bytes`.
+std::vector<std::string> ShortReads(int bytes) {
+  std::vector<std::string> settings = Fault("read", 1, 0);
+  settings.push_back("FAULT_ANSWER=" + std::to_string(bytes));
+  return settings;
+}
+
+// The tool's temporary file in the run's own folder.
+std::vector<std::string> WithTemporaryFolder(std::vector<std::string> settings) {
+  settings.push_back("TMPDIR=.");
+  return settings;
+}
+
 struct FaultCase {
   std::string name;
   std::vector<std::string> arguments;
@@ -58,8 +71,24 @@ const std::vector<FaultCase> kFaultCases = {
     {"FailedRecordReadStops", {"pick", "message", "10:00"}, "", Fault("pread", 1, EIO), 1,
      "hello-message: message: Input/output error\n", Record("old"), ""},
     {"InterruptedWriteIsMadeAgain", {"make"}, "one\n", Fault("write", 1, EINTR), 0, "", Record("old"), Record("one")},
-    {"WriteAnsweringZeroFails", {"make"}, "one\n", Fault("write", 1, 0, true), 1,
+    // The first write is the records' into the tool's temporary file; the
+    // second copies them to standard output.
+    {"WriteAnsweringZeroFails", {"make"}, "one\n", Fault("write", 2, 0, true), 1,
      "hello-message: standard output: No space left on device\n", Record("old"), ""},
+    {"TemporaryFileThatTakesNothingFails", {"make"}, "one\n", WithTemporaryFolder(Fault("write", 1, 0, true)), 1,
+     "hello-message: a temporary file in .: No space left on device\n", Record("old"), ""},
+    {"FailedReadOfTheTemporaryFileStops", {"make"}, "one\n", WithTemporaryFolder(Fault("read", 3, EIO)), 1,
+     "hello-message: a temporary file in .: Input/output error\n", Record("old"), ""},
+    // Reads of one byte each: a byte-order mark and line ends that come in
+    // pieces are read as whole ones.
+    {"ReadsOfOneByteGiveTheSameRecords", {"make"}, "\xEF\xBB\xBFone\r\ntwo\r\n\r\nthree",
+     ShortReads(1), 0, "hello-message: left out 1 blank line\n", Record("old"),
+     Record("one") + Record("two") + Record("three")},
+    {"SayingsReadAByteAtATime", {"make", "--fortune"}, "\xEF\xBB\xBF one\r\n two \r\n%\r\nthree\n%",
+     ShortReads(1), 0, "", Record("old"), Record("one two") + Record("three")},
+    {"Utf16ReadAByteAtATimeIsNamed", {"make"}, std::string("\xFF\xFEo\0", 4), ShortReads(1), 1,
+     "hello-message: standard input: UTF-16 text (little-endian, as Notepad saves \"Unicode\"): save it as UTF-8\n",
+     Record("old"), ""},
     {"AddWhoseWriteAnswersZeroAddsNothing", {"add", "message", "new"}, "", Fault("write", 1, 0, true), 1,
      "hello-message: message: No space left on device\n", Record("old"), ""},
     {"AddWhoseWriteFailsAddsNothing", {"add", "message", "new"}, "", Fault("write", 1, ENOSPC), 1,
@@ -69,10 +98,8 @@ const std::vector<FaultCase> kFaultCases = {
     {"MakeToAFileWhoseWriteFailsLeavesIt", {"make", "-o", "message"}, "one\n", Fault("write", 1, ENOSPC), 1,
      "hello-message: message: No space left on device\n", Record("old"), ""},
     // Reads that answer a few bytes each: the records are put together whole.
-    {"ShortReadsGiveWholeRecords", {"list", "-"}, Record("one") + Record("two"),
-     {"LD_PRELOAD=" HELLO_FAULT_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0", "FAULT_FUNCTION=read", "FAULT_CALL=1",
-      "FAULT_ERRNO=0", "FAULT_ANSWER=50"},
-     0, "", Record("old"), "1: one\n2: two\n"},
+    {"ShortReadsGiveWholeRecords", {"list", "-"}, Record("one") + Record("two"), ShortReads(50), 0, "", Record("old"),
+     "1: one\n2: two\n"},
     // The first close is of the look at the earlier file; the second the new file's.
     {"MakeToAFileWhoseCloseFailsLeavesIt", {"make", "-o", "message"}, "one\n", Fault("close", 2, EIO), 1,
      "hello-message: message: Input/output error\n", Record("old"), ""},
