@@ -53,6 +53,18 @@ const std::string kBlankHint = " (only tabs are taken, as blanks)";
 const std::string kBackspaceHint = " (a backspace: only bold and underlined characters are read)";
 const std::string kNothingWritten = "hello-message: 1 line cannot become a record; nothing written\n";
 
+// Lines "line 1" to "line COUNT", and their records.
+std::string NumberedLines(int count) {
+  std::string lines;
+  for (int index = 1; index <= count; ++index) lines += "line " + std::to_string(index) + "\n";
+  return lines;
+}
+std::string NumberedRecords(int count) {
+  std::string records;
+  for (int index = 1; index <= count; ++index) records += Record("line " + std::to_string(index));
+  return records;
+}
+
 const std::vector<MakeCase> kMakeCases = {
     {"LineFeeds", {}, "one\ntwo\n", {}, Record("one") + Record("two"), 0, ""},
     {"CarriageReturnLineFeedLosesBoth", {}, "one\r\ntwo\r\n", {}, Record("one") + Record("two"), 0, ""},
@@ -185,6 +197,30 @@ const std::vector<MakeCase> kMakeCases = {
      "hello-message: standard input:2:2: not UTF-8 text (byte E0h)\n"
      "hello-message: standard input:3:2: not UTF-8 text (byte EDh)\n"
      "hello-message: standard input:4:2: not UTF-8 text (byte EDh)\n"},
+    // A file is read in blocks of 128 KiB: lines run across them, and a CR LF
+    // may fall in two.
+    {"LinesRunAcrossBlocks", {}, NumberedLines(30000), {}, NumberedRecords(30000), 0, ""},
+    {"ALineEndInTwoBlocks", {}, "ok\n" + std::string(131068, 'x') + "\r\nfine\n", {}, "", 1,
+     "hello-message: standard input:2: 131068 bytes, more than a record holds (80)\n" + kNothingWritten},
+    // Of a line over 64 KiB only the start is kept: it is named by its length,
+    // whatever else it holds.
+    {"ALineOverTheKeptPartIsNamedByItsLength", {}, "ok\n" + std::string(100000, 'x') + "\n", {}, "", 1,
+     "hello-message: standard input:2: 100000 bytes, more than a record holds (80)\n" + kNothingWritten},
+    {"SkipLeavesOutALineOverTheKeptPart", {"--skip"}, "ok\n" + std::string(100000, 'x') + "\b_\n", {}, Record("ok"), 0,
+     "hello-message: left out 1 line longer than 80 bytes\n"},
+    {"TruncateCutsALineOverTheKeptPart", {"--truncate"}, Repeat("\xC3\xA9", 50000) + "\r\n", {},
+     Repeat("\xC3\xA9", 40), 0, "hello-message: standard input:1: warning: cut from 100000 to 80 bytes\n"},
+    {"ALineOverTheKeptPartIsNamedAtAFaultInItsStart", {}, "x\x07" + std::string(100000, 'y'), {}, "", 1,
+     "hello-message: standard input:1:2: control byte 07h" + kBlankHint + "\n" + kNothingWritten},
+    {"FortuneNamesASayingOverTheKeptPartByItsLength", {"--fortune"},
+     "ok\n%\n" + Repeat(std::string(99, 's') + "\n", 1000) + "%\n", {}, "", 1,
+     "hello-message: standard input:3: 99999 bytes, more than a record holds (80)\n"
+     "hello-message: 1 saying cannot become a record; nothing written\n"},
+    // Of a line over the kept part the bytes count from its first that is not blank.
+    {"FortuneCountsALineOverTheKeptPart", {"--fortune"}, "%\n  " + std::string(70000, 'z') + "   \nnext\n%\nok\n", {},
+     "", 1,
+     "hello-message: standard input:2: 70008 bytes, more than a record holds (80)\n"
+     "hello-message: 1 saying cannot become a record; nothing written\n"},
     {"FilesInOrderAndNamedInErrors", {"a.txt", "b.txt"}, "", {{"a.txt", "first\n"}, {"b.txt", "x\n" + k79 + "zz\n"}},
      "", 1, "b.txt:2: 81 bytes"},
     {"FilesInOrder", {"a.txt", "-", "b.txt"}, "middle\n", {{"a.txt", "first\n"}, {"b.txt", "second\nthird"}},

@@ -23,8 +23,8 @@ namespace {
 
 using e2e::Record;
 
-replacement::Program MakeToAFile() {
-  replacement::Program program = replacement::ToolOutput();
+// The table's make as this build runs it.
+replacement::Program OnThisHost(replacement::Program program) {
   program.run = [](const std::filesystem::path& folder, bool asRoot) {
     ToolSetup setup;
     setup.unprivileged = !asRoot;
@@ -42,7 +42,16 @@ class OutputByRule : public ::testing::TestWithParam<replacement::Case> {
 TEST_P(OutputByRule, IsLeftAsTheRuleSays) {
   const std::string unavailable = replacement::Unavailable(GetParam());
   if (!unavailable.empty()) GTEST_SKIP() << unavailable;
-  replacement::RunCase(GetParam(), MakeToAFile(), directory_.path());
+  replacement::RunCase(GetParam(), OnThisHost(replacement::ToolOutput()), directory_.path());
+}
+
+// A make that fails after writing a part of its records leaves every kind of
+// OUT as it was: one rewritten in place and a FIFO's reader too, which get
+// the records only once all is well.
+TEST_P(OutputByRule, IsLeftAsItWasByAFailedMake) {
+  const std::string unavailable = replacement::Unavailable(GetParam());
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  replacement::RunCase(GetParam(), OnThisHost(replacement::FailedToolOutput()), directory_.path());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, OutputByRule, ::testing::ValuesIn(replacement::kCases),

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -73,8 +74,18 @@ StartedTool StartTool(const fs::path& directory, const std::vector<std::string>&
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   settings.insert(settings.end(), command.environment.begin(), command.environment.end());
+  // A setting of the run's own stands in for the test's of that name.
+  const auto overridden = [&settings](const char* entry) {
+    for (const std::string& setting : settings) {
+      const size_t name = setting.find('=') + 1;
+      if (strncmp(entry, setting.c_str(), name) == 0) return true;
+    }
+    return false;
+  };
   std::vector<char*> envp;
-  for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!overridden(*entry)) envp.push_back(*entry);
+  }
   for (std::string& setting : settings) envp.push_back(setting.data());
   envp.push_back(nullptr);
 

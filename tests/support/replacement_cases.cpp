@@ -118,6 +118,24 @@ void Own(const fs::path& path, uid_t user, gid_t group) {
   }
 }
 
+// What a run that failed part way leaves: everything as it was.
+void ExpectUntouched(int exitCode, const std::optional<Status>& before, const std::optional<Status>& after,
+                     const fs::path& target, int reader) {
+  EXPECT_NE(exitCode, 0);
+  ASSERT_EQ(after.has_value(), before.has_value()) << "the name is there only before or after the run";
+  if (!before.has_value()) return;
+  EXPECT_EQ(after->inode, before->inode);
+  EXPECT_EQ(after->mode, before->mode);
+  EXPECT_EQ(after->owner, before->owner);
+  if (S_ISREG(before->mode)) {
+    EXPECT_EQ(e2e::ReadFile(target), kEarlierBytes);
+  }
+  if (reader >= 0) {
+    char taken[1];
+    EXPECT_LE(read(reader, taken, sizeof taken), 0) << "a FIFO's reader got bytes of a failed run";
+  }
+}
+
 }  // namespace
 
 std::set<std::string> NamesBeginning(const fs::path& folder, const std::string& prefix) {
@@ -142,6 +160,17 @@ Program ToolOutput() {
   program.target = "message";
   program.newBytes = e2e::Record("one") + e2e::Record("two");
   program.prepare = [](const fs::path& folder) { e2e::WriteFile(folder / "lines.txt", "one\ntwo\n"); };
+  return program;
+}
+
+Program FailedToolOutput() {
+  Program program = ToolOutput();
+  program.prepare = [](const fs::path& folder) {
+    std::string lines;
+    for (int index = 0; index < 3000; ++index) lines += "line " + std::to_string(index) + "\n";
+    e2e::WriteFile(folder / "lines.txt", lines + std::string(81, 'x') + "\n");
+  };
+  program.failsPartWay = true;
   return program;
 }
 
@@ -224,56 +253,60 @@ void RunCase(const Case& example, const Program& program, const fs::path& folder
   const int exitCode = program.run(folder, example.runByRoot);
   chmod(folder.c_str(), 0700);  // the folder's removal needs it again
   const std::optional<Status> after = StatusOf(target);
-  ASSERT_TRUE(after.has_value()) << "nothing at the name after the run";
+  if (program.failsPartWay) {
+    ExpectUntouched(exitCode, before, after, target, reader);
+  } else {
+    ASSERT_TRUE(after.has_value()) << "nothing at the name after the run";
 
-  switch (example.expect) {
-    case Expect::Replaced: {
-      EXPECT_EQ(exitCode, 0);
-      EXPECT_TRUE(S_ISREG(after->mode));
-      EXPECT_EQ(e2e::ReadFile(target), program.newBytes);
-      if (before.has_value()) {
-        EXPECT_NE(after->inode, before->inode) << "written in place, not replaced";
-        EXPECT_EQ(Attributes(target), attributesBefore);
+    switch (example.expect) {
+      case Expect::Replaced: {
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_TRUE(S_ISREG(after->mode));
+        EXPECT_EQ(e2e::ReadFile(target), program.newBytes);
+        if (before.has_value()) {
+          EXPECT_NE(after->inode, before->inode) << "written in place, not replaced";
+          EXPECT_EQ(Attributes(target), attributesBefore);
+        }
+        if (before.has_value() && program.keepsModeAndOwner) {
+          EXPECT_EQ(after->mode, before->mode);
+          EXPECT_EQ(after->owner, before->owner);
+          EXPECT_EQ(after->group, before->group);
+        } else {
+          const mode_t mask = umask(0);
+          umask(mask);
+          EXPECT_EQ(after->mode & 07777, 0666 & ~mask);
+          EXPECT_EQ(after->owner, runner);
+        }
+        break;
       }
-      if (before.has_value() && program.keepsModeAndOwner) {
+      case Expect::InPlace:
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(e2e::ReadFile(target), program.newBytes);
+        EXPECT_EQ(after->inode, before->inode) << "replaced, not written in place";
         EXPECT_EQ(after->mode, before->mode);
         EXPECT_EQ(after->owner, before->owner);
         EXPECT_EQ(after->group, before->group);
-      } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        EXPECT_EQ(after->mode & 07777, 0666 & ~mask);
-        EXPECT_EQ(after->owner, runner);
-      }
-      break;
+        break;
+      case Expect::Refused:
+        EXPECT_NE(exitCode, 0);
+        EXPECT_EQ(after->inode, before->inode);
+        EXPECT_EQ(after->mode, before->mode);
+        if (S_ISREG(before->mode)) {
+          EXPECT_EQ(e2e::ReadFile(target), kEarlierBytes);
+        }
+        break;
+      case Expect::Written:
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(after->inode, before->inode);
+        EXPECT_EQ(after->mode, before->mode) << "a device or FIFO turned into something else";
+        if (reader >= 0) {
+          std::string taken(program.newBytes.size() + 1, '\0');
+          const ssize_t got = read(reader, taken.data(), taken.size());
+          taken.resize(got > 0 ? static_cast<size_t>(got) : 0);
+          EXPECT_EQ(taken, program.newBytes);
+        }
+        break;
     }
-    case Expect::InPlace:
-      EXPECT_EQ(exitCode, 0);
-      EXPECT_EQ(e2e::ReadFile(target), program.newBytes);
-      EXPECT_EQ(after->inode, before->inode) << "replaced, not written in place";
-      EXPECT_EQ(after->mode, before->mode);
-      EXPECT_EQ(after->owner, before->owner);
-      EXPECT_EQ(after->group, before->group);
-      break;
-    case Expect::Refused:
-      EXPECT_NE(exitCode, 0);
-      EXPECT_EQ(after->inode, before->inode);
-      EXPECT_EQ(after->mode, before->mode);
-      if (S_ISREG(before->mode)) {
-        EXPECT_EQ(e2e::ReadFile(target), kEarlierBytes);
-      }
-      break;
-    case Expect::Written:
-      EXPECT_EQ(exitCode, 0);
-      EXPECT_EQ(after->inode, before->inode);
-      EXPECT_EQ(after->mode, before->mode) << "a device or FIFO turned into something else";
-      if (reader >= 0) {
-        std::string taken(program.newBytes.size() + 1, '\0');
-        const ssize_t got = read(reader, taken.data(), taken.size());
-        taken.resize(got > 0 ? static_cast<size_t>(got) : 0);
-        EXPECT_EQ(taken, program.newBytes);
-      }
-      break;
   }
   if (reader >= 0) close(reader);
   // No temporary file stays; leftovers of killed runs stay as they were, or,

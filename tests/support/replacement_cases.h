@@ -66,6 +66,10 @@ struct Program {
   // Windows it keeps the attributes alone, and has the mode and owner of a file
   // that the run makes.
   bool keepsModeAndOwner = true;
+  // The run fails on its input after it has written a part of the new file
+  // (FailedToolOutput): whatever the case, what stands at the name stays as
+  // it was, or missing, and a FIFO's reader gets nothing.
+  bool failsPartWay = false;
   // What the leftovers of killed runs are named: the name's temporary prefix.
   std::string TemporaryPrefix() const { return "." + target + "."; }
 };
@@ -77,6 +81,9 @@ struct Program {
 inline constexpr e2e::Moment kHelloMoment{16, 45, 0, 0};
 Program HelloNote();
 Program ToolOutput();
+// make -o message lines.txt where the last line of lines.txt, after records
+// enough for a block of the new file, cannot become a record.
+Program FailedToolOutput();
 
 // Why the case cannot run here (another owner or root needed, a file system
 // without extended attributes...), or "" when it can.

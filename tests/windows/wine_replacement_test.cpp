@@ -73,8 +73,10 @@ replacement::Program OnWindows(replacement::Program program, Windows which, std:
   return program;
 }
 
+const std::vector<std::string> kMakeArguments = {"make", "-o", "message", "lines.txt"};
+
 replacement::Program WindowsProgram(Windows which) {
-  if (which == Windows::Tool) return OnWindows(replacement::ToolOutput(), which, {"make", "-o", "message", "lines.txt"});
+  if (which == Windows::Tool) return OnWindows(replacement::ToolOutput(), which, kMakeArguments);
   return OnWindows(replacement::HelloNote(), which, {});
 }
 
@@ -103,6 +105,21 @@ INSTANTIATE_TEST_SUITE_P(Rules, WindowsByRule,
                          [](const auto& test) {
                            return ProgramName(std::get<1>(test.param)) + std::get<0>(test.param).name;
                          });
+
+// A make.exe that fails after writing a part of its records leaves OUT as it
+// was in every case, rewritten in place or not.
+class WindowsFailedMake : public ::testing::TestWithParam<replacement::Case> {};
+
+TEST_P(WindowsFailedMake, LeavesOutAsItWas) {
+  const std::string unavailable = replacement::Unavailable(GetParam());
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  replacement::RunCase(GetParam(),
+                       OnWindows(replacement::FailedToolOutput(), Windows::Tool, kMakeArguments),
+                       WineSuite::NewDirectory(true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, WindowsFailedMake, ::testing::ValuesIn(WindowsCases()),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Another program that holds `name` in `folder` open, sharing it as `sharing`
 // says (file_holder.exe), as the unprivileged user, who runs the programs.
