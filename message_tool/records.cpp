@@ -47,9 +47,10 @@ Fault Convert(std::string_view line, bool cp437, std::string& bytes) {
     }
     if (IsControlByte(byte)) return {ControlByteFault(byte), at};
     if (!cp437) {
-      bytes.push_back(byte);
-      if (!IsContinuationByte(byte)) ++column;
-      ++at;
+      // The bytes up to the next tab or control byte pass as they are.
+      const size_t from = at;
+      for (; at < line.size() && !IsControlByte(line[at]); ++at) column += IsContinuationByte(line[at]) ? 0u : 1u;
+      bytes.append(line, from, at - from);
       continue;
     }
     ++column;

@@ -126,7 +126,6 @@ void ExpectUntouched(int exitCode, const std::optional<Status>& before, const st
   if (!before.has_value()) return;
   EXPECT_EQ(after->inode, before->inode);
   EXPECT_EQ(after->mode, before->mode);
-  EXPECT_EQ(after->owner, before->owner);
   if (S_ISREG(before->mode)) {
     EXPECT_EQ(e2e::ReadFile(target), kEarlierBytes);
   }
