@@ -23,6 +23,9 @@ std::optional<uint8_t> Cp437Byte(char32_t character);
 // nullptr for every other character.
 const char* PlainPunctuation(char32_t character);
 
+// Whether `byte` continues a UTF-8 character (10xxxxxx) rather than begins one.
+inline bool IsContinuationByte(char byte) { return (static_cast<uint8_t>(byte) & 0xC0) == 0x80; }
+
 // One character of UTF-8 text starting at `at`: its code point and length, or
 // nothing when the bytes there are not well-formed UTF-8.
 struct DecodedCharacter {

@@ -4,10 +4,10 @@
 
 #include <string.h>
 
+#include "message_tool/cp437.h"
+
 namespace message_tool {
 namespace {
-
-bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 // The largest UTF-8 character.
 constexpr size_t kLongestCharacter = 4;

@@ -12,7 +12,6 @@ namespace {
 
 constexpr size_t kTabColumns = 8;
 
-bool IsContinuationByte(char byte) { return (static_cast<uint8_t>(byte) & 0xC0) == 0x80; }
 bool IsControlByte(char byte) {
   const uint8_t value = static_cast<uint8_t>(byte);
   return value < 0x20 || value == 0x7F;

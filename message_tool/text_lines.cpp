@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "message_tool/cp437.h"
 #include "message_tool/line_splitter.h"
 #include "message_tool/message_file.h"
 #include "message_tool/tool_error.h"
@@ -12,8 +13,6 @@ namespace {
 
 // Bytes read at a time.
 constexpr size_t kReadBytes = 1 << 17;
-
-bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";

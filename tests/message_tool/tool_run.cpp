@@ -63,7 +63,18 @@ StartedTool StartTool(const fs::path& directory, const std::vector<std::string>&
       settings.push_back(setting);
     }
   }
+  // A setting of the run's own stands in for the test's of that name.
+  const auto overridden = [&settings](const char* entry) {
+    for (const std::string& setting : settings) {
+      const size_t name = setting.find('=') + 1;
+      if (strncmp(entry, setting.c_str(), name) == 0) return true;
+    }
+    return false;
+  };
   const bool dropPrivileges = setup.unprivileged && geteuid() == 0;
+  // The test's own temporary folder may be one that only its user may enter:
+  // the unprivileged user's temporary files go to /tmp, unless the run says.
+  if (dropPrivileges && !overridden("TMPDIR=")) settings.push_back("TMPDIR=/tmp");
   if (dropPrivileges && !setup.keepOwners) e2e::HandOver(directory);
   const int image = dropPrivileges ? ToolImage() : -1;
   const std::string program = dropPrivileges ? "/proc/self/fd/" + std::to_string(image) : HELLO_MESSAGE_PROGRAM;
@@ -74,14 +85,6 @@ StartedTool StartTool(const fs::path& directory, const std::vector<std::string>&
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   settings.insert(settings.end(), command.environment.begin(), command.environment.end());
-  // A setting of the run's own stands in for the test's of that name.
-  const auto overridden = [&settings](const char* entry) {
-    for (const std::string& setting : settings) {
-      const size_t name = setting.find('=') + 1;
-      if (strncmp(entry, setting.c_str(), name) == 0) return true;
-    }
-    return false;
-  };
   std::vector<char*> envp;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     if (!overridden(*entry)) envp.push_back(*entry);

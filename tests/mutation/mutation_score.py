@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """How many changes to the message tool its tests notice: a mutation score.
 
-Usage: tests/mutation/mutation_score.py [--mutants N] [--seed S] [--jobs J] [--keep DIR]
+Usage: tests/mutation/mutation_score.py [--mutants N] [--seed S] [--jobs J] [--keep DIR] [--only FILE...]
 
 Breaks one line of message_tool/ (and of the shared code the tool brought in:
 the UTF-8 and UTF-16 conversion of the Windows backend, the time of day at a
@@ -12,7 +12,9 @@ copy of the tree, in a build like the default preset's (warnings not errors,
 so a change that only warns still counts), and run against the tool's tests
 (CTest labels message_tool and wide_text). A mutant the tests fail is killed;
 one they pass survives; one that does not build is left out of the score.
-Prints each survivor and the score: killed / (killed + survived).
+Prints each survivor and the score: killed / (killed + survived). With
+--only, the sample is drawn from the lines of the files named alone (the
+code that a change adds, say).
 
 Nothing here is part of the test command; a run of 120 mutants takes some
 minutes on four jobs.
@@ -96,9 +98,10 @@ def mutations(line):
     return found
 
 
-def sample(count, seed):
+def sample(count, seed, only=None):
     generator = random.Random(seed)
-    lines = [entry for path, selection in FILES.items() for entry in candidate_lines(path, selection)]
+    lines = [entry for path, selection in FILES.items() if not only or path in only
+             for entry in candidate_lines(path, selection)]
     chosen, seen = [], set()
     while len(chosen) < count and len(seen) < len(lines):
         path, index, line = generator.choice(lines)
@@ -177,9 +180,14 @@ def main():
     parser.add_argument("--seed", type=int, default=None, help="the sample's seed (default: a fresh one)")
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--keep", help="a folder for the copies and builds, kept afterwards")
+    parser.add_argument("--only", nargs="+", metavar="FILE",
+                        help="sample the lines of these files alone (paths from the top of the tree)")
     arguments = parser.parse_args()
+    unknown = [path for path in arguments.only or [] if path not in FILES]
+    if unknown:
+        parser.error("not among the files that are mutated: " + ", ".join(unknown))
     seed = arguments.seed if arguments.seed is not None else random.SystemRandom().randrange(1 << 32)
-    mutants = sample(arguments.mutants, seed)
+    mutants = sample(arguments.mutants, seed, arguments.only)
     print(f"seed {seed}: {len(mutants)} mutants, {arguments.jobs} jobs", flush=True)
     work = arguments.keep or tempfile.mkdtemp(prefix="hello-mutants-")
     os.makedirs(work, exist_ok=True)
