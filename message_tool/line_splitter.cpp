@@ -44,9 +44,7 @@ void LineSplitter::Add(std::string_view bytes) {
 void LineSplitter::End() {
   if (partialLength_ == 0) return;
   // No line feed follows: a carriage return at the end stays.
-  take_(KeptPart(partial_), partialLength_, number_++);
-  partial_.clear();
-  partialLength_ = 0;
+  take_(KeptPart(partial_), partialLength_, number_);
 }
 
 void LineSplitter::Keep(std::string_view bytes) {

@@ -32,7 +32,8 @@ class LineSplitter {
 
   // The next bytes of the text.
   void Add(std::string_view bytes);
-  // The end of the text: hands on a last line without a line end.
+  // The end of the text: hands on a last line without a line end. Nothing
+  // more is added after it.
   void End();
 
  private:
@@ -42,7 +43,7 @@ class LineSplitter {
   Take take_;
   std::string partial_;      // the kept start of a line that is not ended yet
   uint64_t partialLength_ = 0;
-  char partialLast_ = 0;     // its last byte so far, kept or not
+  char partialLast_{};       // its last byte so far, kept or not
   uint64_t number_ = 1;
 };
 

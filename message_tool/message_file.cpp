@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "message_tool/output_file.h"
 #include "message_tool/tool_error.h"
 
 namespace message_tool {
@@ -54,12 +53,6 @@ std::string MessageFile::RecordAt(uint64_t number) {
   }
   record.resize(done);
   return record;
-}
-
-void ReplaceFile(const std::string& name, const std::string& bytes) {
-  OutputFile file(name);
-  file.Write(bytes);
-  file.Keep();
 }
 
 }  // namespace message_tool

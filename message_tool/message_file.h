@@ -74,11 +74,6 @@ void WriteText(TextStream stream, const std::string& text);
 // cannot be written is lost: there is nowhere else to say so.
 void ShowMessage(const std::string& text);
 
-// Writes `bytes` as the whole of the file `name` (an OutputFile, output_file.h):
-// first under a temporary name beside it, then moved over it only when all of
-// it is written. A failure leaves the file as it was and no temporary file behind.
-void ReplaceFile(const std::string& name, const std::string& bytes);
-
 // Appends `records` to the file `name`, made empty first when it does not
 // exist. The file is locked for the append and opened for appending, so
 // appends made at the same time all keep their records. A file that holds no

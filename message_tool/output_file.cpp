@@ -16,11 +16,9 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Write(const char* bytes, size_t count) {
-  platform::SystemCode failure = 0;
-  if (!WriteToFile(file_->handle(), bytes, count, failure)) {
-    file_->Discard();
-    Fail(failure);
-  }
+  platform::SystemCode failure{};
+  // The file is discarded as the failure leaves the command.
+  if (!WriteToFile(file_->handle(), bytes, count, failure)) Fail(failure);
 }
 
 void OutputFile::Keep() {

@@ -2,6 +2,9 @@
 #include "message_tool/records.h"
 
 #include <stdint.h>
+
+#include <algorithm>
+
 #include "message_tool/byte_form.h"
 #include "message_tool/cp437.h"
 #include "message_tool/message_file.h"
@@ -78,16 +81,14 @@ size_t LeastRecordBytes(std::string_view line, bool cp437) {
 
 // Where to cut `bytes` to at most 80: in code page 437 every byte is a
 // character; otherwise the cut moves back to the start of the UTF-8 character
-// that byte 81 lies in.
+// that byte 81 lies in. (Bytes that fit are cut nowhere.)
 size_t CutLength(const std::string& bytes, bool cp437) {
-  size_t length = kRecordBytes;
+  const size_t length = std::min(bytes.size(), kRecordBytes);
   if (cp437) return length;
   size_t back = length;
   while (back > 0 && length - back < 3 && IsContinuationByte(bytes[back])) --back;
   return IsContinuationByte(bytes[back]) ? length : back;
 }
-
-bool IsBlank(const std::string& bytes) { return bytes.find_first_not_of(' ') == std::string::npos; }
 
 // "NAME:LINE" for a line of a file, "NAME" for an argument.
 std::string LinePlace(const LineSource& source, const SourceLine& line) {
@@ -111,35 +112,30 @@ void RecordMaker::Refuse(const std::string& error) {
 void RecordMaker::Take(const SourceLine& line, const LineSource& source) {
   ++counts_.lines;
   const bool cp437 = options_.cp437;
-  const bool overstruck = line.text.find('\b') != std::string_view::npos;
-  // A line left out for its length is left out whatever else is wrong with
-  // it: without a backspace a line that is not blank is as long as it stands.
-  if (options_.longLines == LongLines::Skip &&
-      (line.cut() || (!overstruck && LeastRecordBytes(line.text, cp437) > kRecordBytes &&
-                      line.text.find_first_not_of(" \t") != std::string_view::npos))) {
-    ++counts_.skippedLong;
-    return;
-  }
-  const Overstruck read = overstruck ? ReadOverstrike(line.text) : Overstruck{};
+  const Overstruck read = line.text.find('\b') != std::string_view::npos ? ReadOverstrike(line.text) : Overstruck{};
   const std::string_view text = read.TextOf(line.text);
-  const Fault fault = Convert(text, cp437, bytes_);
-  if (!fault.fault.empty()) {
-    const std::string place = BytePlace(source, line, read.OriginOf(fault.at));
-    if (options_.longLines != LongLines::Skip) {
-      Refuse(place + ": " + fault.fault);
-    } else if (LeastRecordBytes(text, cp437) > kRecordBytes) {
-      ++counts_.skippedLong;
-    } else {
-      ++counts_.skippedFaulty;
-      ShowMessage(place + ": left out: " + fault.fault);
-    }
-    return;
-  }
-  if (!line.cut() && IsBlank(bytes_)) {
+  // Blanks and tabs become blanks only; of a line cut short the rest is not known.
+  if (!line.cut() && text.find_first_not_of(" \t") == std::string_view::npos) {
     if (options_.refuseBlank) {
       Refuse(LinePlace(source, line) + ": blank: a record of blanks only makes an empty message");
     } else {
       ++counts_.skippedBlank;
+    }
+    return;
+  }
+  // A line left out for its length is left out whatever else is wrong with it.
+  if (options_.longLines == LongLines::Skip && LeastRecordBytes(text, cp437) > kRecordBytes) {
+    ++counts_.skippedLong;
+    return;
+  }
+  const Fault fault = Convert(text, cp437, bytes_);
+  if (!fault.fault.empty()) {
+    const std::string place = BytePlace(source, line, read.OriginOf(fault.at));
+    if (options_.longLines == LongLines::Skip) {
+      ++counts_.skippedFaulty;
+      ShowMessage(place + ": left out: " + fault.fault);
+    } else {
+      Refuse(place + ": " + fault.fault);
     }
     return;
   }
@@ -153,7 +149,7 @@ void RecordMaker::Take(const SourceLine& line, const LineSource& source) {
       ++counts_.skippedLong;
       return;
     }
-    const size_t cut = bytes_.size() > kRecordBytes ? CutLength(bytes_, cp437) : bytes_.size();
+    const size_t cut = CutLength(bytes_, cp437);
     bytes_.resize(cut);
     ShowMessage(LinePlace(source, line) + ": warning: cut from " + length + " to " + std::to_string(cut) + " bytes" +
                 (cut < kRecordBytes ? ", before a UTF-8 character" : ""));

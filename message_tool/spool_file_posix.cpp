@@ -4,9 +4,9 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include "message_tool/output_file.h"
 #include "message_tool/spool_file.h"
 #include "message_tool/tool_error.h"
 
@@ -23,7 +23,7 @@ std::string TemporaryFolder() {
 SpoolFile::SpoolFile() {
   const std::string folder = TemporaryFolder();
   name_ = "a temporary file in " + folder;
-  int file = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  int file = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
   if (file < 0) {
     std::string pattern = folder + "/.hello-message-XXXXXX";
     file = mkostemp(pattern.data(), O_CLOEXEC);
@@ -34,11 +34,6 @@ SpoolFile::SpoolFile() {
 }
 
 SpoolFile::~SpoolFile() { close(static_cast<int>(file_)); }
-
-void SpoolFile::Write(const char* bytes, size_t count) {
-  platform::SystemCode failure = 0;
-  if (!WriteToFile(file_, bytes, count, failure)) throw ToolError(name_ + ": " + SystemCodeMessage(failure));
-}
 
 void SpoolFile::Rewind() {
   if (lseek(static_cast<int>(file_), 0, SEEK_SET) != 0) FailWithSystemMessage(name_);

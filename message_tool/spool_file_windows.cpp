@@ -3,7 +3,6 @@
 // handle, and deleted by the system when its handle is closed.
 #include <algorithm>
 
-#include "message_tool/output_file.h"
 #include "message_tool/spool_file.h"
 #include "message_tool/tool_error.h"
 #include "message_tool/windows_text.h"
@@ -45,11 +44,6 @@ SpoolFile::SpoolFile() {
 }
 
 SpoolFile::~SpoolFile() { win32::CloseHandle(HandleOf(file_)); }
-
-void SpoolFile::Write(const char* bytes, size_t count) {
-  platform::SystemCode failure = 0;
-  if (!WriteToFile(file_, bytes, count, failure)) throw ToolError(name_ + ": " + SystemCodeMessage(failure));
-}
 
 void SpoolFile::Rewind() {
   if (!win32::SetFilePointerEx(HandleOf(file_), 0, nullptr, win32::kFromStart)) FailWithSystemMessage(name_);

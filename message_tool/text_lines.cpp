@@ -102,17 +102,19 @@ void ReadLines(const std::string& name, bool sayings, const std::function<void(c
     line.pieces[0].line = number;
     take(line);
   });
-  std::string block(kReadBytes, '\0');
+  std::string block(kReadBytes, char{});
   // Enough of the start to tell a byte-order mark, however a pipe gives it.
   size_t start = 0;
-  size_t got = 1;
-  while (start < kUtf8Mark.size() && got > 0) {
-    got = file.ReadNext(block.data() + start, kReadBytes - start);
+  bool ended = false;
+  while (start < kUtf8Mark.size() && !ended) {
+    const size_t got = file.ReadNext(block.data() + start, kReadBytes - start);
+    ended = got == 0;
     start += got;
   }
   splitter.Add(WithoutByteOrderMark(file.name(), std::string_view(block.data(), start)));
-  while (got > 0) {
-    got = file.ReadNext(block.data(), kReadBytes);
+  while (!ended) {
+    const size_t got = file.ReadNext(block.data(), kReadBytes);
+    ended = got == 0;
     splitter.Add(std::string_view(block.data(), got));
   }
   splitter.End();

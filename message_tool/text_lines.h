@@ -36,7 +36,7 @@ struct SourceLine {
   // Whether only the start of the line is in `text`.
   bool cut() const { return length > text.size(); }
   // The file line the text begins on.
-  uint64_t firstLine() const { return pieces.empty() ? 0 : pieces.front().line; }
+  uint64_t firstLine() const { return pieces.front().line; }
   // The file line and column of byte `offset` of the text (`at` is where the
   // piece that holds it begins).
   LinePiece PlaceOf(size_t offset) const;
