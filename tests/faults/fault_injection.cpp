@@ -25,6 +25,8 @@
 //                   close of a descriptor opened as a directory); the signal
 //                   mask is "sigprocmask" (the table's changeSignalMask).
 //   FAULT_CALL      the number of the program's call of it that fails, from 1
+//   FAULT_ONWARD    when set: that call and every later one of the function
+//                   fail, as a state that lasts (every name taken, a disk gone)
 //   FAULT_ERRNO     the errno that call gives
 //   FAULT_MARK      a file made when the fault is given, so that a sweep knows
 //                   the run made that call
@@ -97,6 +99,7 @@ struct Settings {
   bool ready = false;
   int function = -1;
   unsigned long call = 0;
+  bool onward = false;  // FAULT_ONWARD: every call from `call` on fails
   int errnoValue = 0;
   const char* mark = nullptr;
   bool clockFixed = false;
@@ -261,6 +264,7 @@ __attribute__((constructor)) void ReadSettings() {
   dl_iterate_phdr(NoteProgram, nullptr);
   if (const char* name = getenv("FAULT_FUNCTION")) gSettings.function = FunctionNamed(name);
   if (const char* call = getenv("FAULT_CALL")) gSettings.call = strtoul(call, nullptr, 10);
+  gSettings.onward = getenv("FAULT_ONWARD") != nullptr;
   if (const char* value = getenv("FAULT_ERRNO")) gSettings.errnoValue = static_cast<int>(strtol(value, nullptr, 10));
   gSettings.mark = getenv("FAULT_MARK");
   if (const char* seconds = getenv("FAULT_CLOCK")) {
@@ -304,7 +308,9 @@ bool FromProgram(const void* returnAddress) {
 bool Fails(Function function) {
   SignalBeforeCall(function);
   const unsigned long call = ++gSettings.calls[function];
-  if (function != gSettings.function || call != gSettings.call) return false;
+  if (function != gSettings.function || call < gSettings.call || (call > gSettings.call && !gSettings.onward)) {
+    return false;
+  }
   if (gSettings.mark != nullptr) {
     const int descriptor = RealOpen()(gSettings.mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (descriptor >= 0) RealClose()(descriptor);
