@@ -40,6 +40,10 @@ struct Scan {
   int failure = 0;
 };
 
+// Room for the target of a symbolic link, which the system does not keep to
+// the length of a DOS name.
+constexpr size_t kLinkTargetBytes = 4096;
+
 // The bytes of the listing read at a time: room for some forty entries, and
 // little enough stack that a scan touches no page of it that the run has not.
 constexpr size_t kListingBytes = 1024;
@@ -189,7 +193,7 @@ NameLookup ScanForLastPart(HostPath& path, const char* part, size_t partLength) 
 }
 
 uint16_t MissingLinkTargetCode(const HostPath& path) {
-  char target[kPathBytes];
+  char target[kLinkTargetBytes];
   const ssize_t length = System().readlink(path.text, target, sizeof target - 1);
   if (length <= 0) return kDosFileNotFound;
   target[length] = 0;
@@ -197,7 +201,7 @@ uint16_t MissingLinkTargetCode(const HostPath& path) {
   if (slash == nullptr) return kDosFileNotFound;  // the target is in the link's own directory
   *slash = 0;
   // The target's directory, relative to the link's own directory unless absolute.
-  char directory[2 * kPathBytes];
+  char directory[kPathBytes + kLinkTargetBytes];
   const size_t prefix = target[0] == '/' ? 0 : path.partStart;
   memcpy(directory, path.text, prefix);
   const size_t targetLength = strlen(target);

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "channels/channel_table.h"
 #include "channels/file_service.h"
 #include "platform/common/display_transcript.h"
 #include "platform/platform.h"
@@ -206,6 +207,30 @@ TEST_F(HostFilesTest, DotAndDotDotFolderPartsOpenTheRightFile) {
       {"SUB\\..\\Z", "zed"}, {".D\\..\\X", "top"}, {"D.\\..\\X", "top"},
   };
   for (const auto& c : cases) EXPECT_EQ(ContentsOf(c.name), c.contents) << c.name;
+}
+
+// The longest name that a channel hands over (kLongestNameBytes) is found and
+// made as a short one is: the host path it becomes has room for all of it.
+TEST_F(HostFilesTest, TheLongestChannelNameIsFoundAndMade) {
+  std::string dosName;
+  std::string folder;
+  for (char part = 0; part < 4; ++part) {
+    dosName += std::string(50, static_cast<char>('A' + part)) + "\\";
+    folder += std::string(50, static_cast<char>('a' + part)) + "/";
+  }
+  const size_t lastLength = kLongestNameBytes - dosName.size();
+  dosName += std::string(lastLength, 'N');
+  ASSERT_EQ(dosName.size(), kLongestNameBytes);
+  const std::string file = folder + std::string(lastLength, 'n');
+  fs::create_directories(folder);
+  Put(file, "found");
+  EXPECT_EQ(ContentsOf(dosName.c_str()), "found");
+
+  fs::remove(file);
+  const platform::FileReply made = platform::CreateFile(dosName.c_str(), 0);
+  ASSERT_FALSE(made.failed);
+  EXPECT_FALSE(platform::CloseFile(static_cast<uint16_t>(made.value)).failed);
+  EXPECT_TRUE(fs::exists(file));
 }
 
 TEST_F(HostFilesTest, CreatedFilesGetLowerCaseNamesAndExistingOnesAreEmptied) {
