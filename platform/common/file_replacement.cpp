@@ -71,16 +71,14 @@ SystemOutcome FileReplacement::Begin(const char* target, Found found) {
   handle_ = kNoHandle;
   found_ = found;
   switch (found_.standing) {
-    case Standing::Refused:
-      return Failure(Answer::Failed, found_.refusal);
+    case Standing::Refused: return Failure(Answer::Failed, found_.refusal);
     case Standing::Device: {
       const SystemOutcome opened = OpenDevice(found_, target, handle_);
       Forget(found_);
       if (opened.done()) way_ = Way::Device;
       return opened;
     }
-    default:
-      break;
+    default: break;
   }
   HoldEndingSignals();
   const SystemOutcome made = MakeTemporary();
@@ -164,8 +162,7 @@ SystemOutcome FileReplacement::MoveIntoPlace() {
 SystemOutcome FileReplacement::Keep() {
   SystemOutcome kept{};
   switch (way_) {
-    case Way::None:
-      return kDone;
+    case Way::None: return kDone;
     case Way::Temporary: {
       kept = Flush(handle_);
       const SystemOutcome closed = Close(handle_);
@@ -184,9 +181,7 @@ SystemOutcome FileReplacement::Keep() {
       if (kept.done()) kept = closed;
       break;
     }
-    case Way::Device:
-      kept = Close(handle_);
-      break;
+    case Way::Device: kept = Close(handle_); break;
   }
   End();
   return kept;

@@ -24,7 +24,7 @@ constexpr size_t kPathBytes = 256;
 struct HostPath {
   // The lengths come first, so that a short path and its lengths lie in one page.
   size_t length = 0;
-  size_t partStart = 0;  // where the last part begins
+  size_t partStart = 0;        // where the last part begins
   char text[kPathBytes] = {};  // only the first `length` bytes and their ending zero are used
 
   void Clear() {

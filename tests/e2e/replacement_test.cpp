@@ -4,8 +4,8 @@
 // every moment of a run is the fault suite's crash sweep.)
 #include <errno.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -30,7 +30,8 @@ const std::string kMessage = Records(4);
 replacement::Program Hello() {
   replacement::Program program = replacement::HelloNote();
   program.run = [](const std::filesystem::path& folder, bool asRoot) {
-    return RunHello(folder, RunOptions().At(kMoment.Clock()).As(asRoot ? Runner::Root : Runner::UnprivilegedAsOwnersAre))
+    return RunHello(folder,
+                    RunOptions().At(kMoment.Clock()).As(asRoot ? Runner::Root : Runner::UnprivilegedAsOwnersAre))
         .exitCode;
   };
   return program;
@@ -84,13 +85,12 @@ TEST(NoteInPlace, RewritesTakeTurns) {
     }
   }
   ASSERT_EQ(chmod(directory.path().c_str(), 0555), 0);
-  Running slowRun =
-      StartHello(directory.path(), RunOptions()
-                                       .At(slow.Clock())
-                                       .As(Runner::UnprivilegedAsOwnersAre)
-                                       .With("LD_PRELOAD=" HELLO_FAULT_LIBRARY)
-                                       .With("PAUSE_WRITE_TO=hello.bb")
-                                       .With("PAUSE_MILLISECONDS=400"));
+  Running slowRun = StartHello(directory.path(), RunOptions()
+                                                     .At(slow.Clock())
+                                                     .As(Runner::UnprivilegedAsOwnersAre)
+                                                     .With("LD_PRELOAD=" HELLO_FAULT_LIBRARY)
+                                                     .With("PAUSE_WRITE_TO=hello.bb")
+                                                     .With("PAUSE_MILLISECONDS=400"));
   const double deadline = MonotonicSeconds() + 10;
   while (std::filesystem::file_size(directory / "hello.bb") != 0 && MonotonicSeconds() < deadline) {
     const timespec pause{0, 2'000'000};

@@ -78,16 +78,42 @@
 namespace {
 
 enum Function : uint8_t {
-  kOpen, kRead, kWrite, kLseek, kClose, kOpendir, kReaddir, kClosedir, kReadlink, kAccess,
-  kClockGettime, kLocaltimeR, kSigaction, kRename, kSigprocmask, kFstat, kFchown, kFchmod,
-  kFtruncate, kFsync, kIoctl, kUnlink, kFlistxattr, kFgetxattr, kFsetxattr, kGetrandom, kGetpid,
-  kFlock, kPread, kFunctionCount,
+  kOpen,
+  kRead,
+  kWrite,
+  kLseek,
+  kClose,
+  kOpendir,
+  kReaddir,
+  kClosedir,
+  kReadlink,
+  kAccess,
+  kClockGettime,
+  kLocaltimeR,
+  kSigaction,
+  kRename,
+  kSigprocmask,
+  kFstat,
+  kFchown,
+  kFchmod,
+  kFtruncate,
+  kFsync,
+  kIoctl,
+  kUnlink,
+  kFlistxattr,
+  kFgetxattr,
+  kFsetxattr,
+  kGetrandom,
+  kGetpid,
+  kFlock,
+  kPread,
+  kFunctionCount,
 };
 constexpr const char* kNames[kFunctionCount] = {
-    "open", "read", "write", "lseek", "close", "opendir", "readdir", "closedir", "readlink", "access",
-    "clock_gettime", "localtime_r", "sigaction", "rename", "sigprocmask", "fstat", "fchown", "fchmod",
-    "ftruncate", "fsync", "ioctl", "unlink", "flistxattr", "fgetxattr", "fsetxattr", "getrandom", "getpid",
-    "flock", "pread",
+    "open",      "read",      "write",         "lseek",       "close",     "opendir", "readdir",     "closedir",
+    "readlink",  "access",    "clock_gettime", "localtime_r", "sigaction", "rename",  "sigprocmask", "fstat",
+    "fchown",    "fchmod",    "ftruncate",     "fsync",       "ioctl",     "unlink",  "flistxattr",  "fgetxattr",
+    "fsetxattr", "getrandom", "getpid",        "flock",       "pread",
 };
 
 struct CodeRange {
@@ -245,7 +271,8 @@ SlowWrites gSlowWrites;
 
 __attribute__((constructor)) void ReadSlowWrites() {
   gSlowWrites.name = getenv("PAUSE_WRITE_TO");
-  if (const char* milliseconds = getenv("PAUSE_MILLISECONDS")) gSlowWrites.milliseconds = strtol(milliseconds, nullptr, 10);
+  if (const char* milliseconds = getenv("PAUSE_MILLISECONDS"))
+    gSlowWrites.milliseconds = strtol(milliseconds, nullptr, 10);
 }
 
 // What a write of one byte or more meets before it is made: the signal of

@@ -27,8 +27,8 @@ using Holdings = std::map<std::string, std::string>;
 extern const char* const kNote;
 extern const char* const kEveningGreeting;
 extern const std::vector<std::string> kThreeRecords;  // "A" x 80, "B" x 80, "C" x 80
-extern const std::string kRecords;                     // the three, as one message file
-extern const std::vector<std::string> kZeroRecord;     // the record of an empty message file
+extern const std::string kRecords;                    // the three, as one message file
+extern const std::vector<std::string> kZeroRecord;    // the record of an empty message file
 
 struct Folder {
   const char* name;

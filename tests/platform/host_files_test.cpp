@@ -148,9 +148,14 @@ TEST_F(HostFilesTest, LinksToMissingTargetsAreFileOrPathNotFound) {
     std::string target;
     uint16_t number;
   } cases[] = {
-      {"same", "target", 53},          {"folder", "folder/target", 53}, {"closed", "closed/target", 75},
-      {"absolute", absolute, absoluteNumber}, {"root", "/hello-missing-target", 53},
-      {"missing", "nodir/target", 76}, {"file", "plain/target", 76},    {"deeper", "folder/nodir/target", 76},
+      {"same", "target", 53},
+      {"folder", "folder/target", 53},
+      {"closed", "closed/target", 75},
+      {"absolute", absolute, absoluteNumber},
+      {"root", "/hello-missing-target", 53},
+      {"missing", "nodir/target", 76},
+      {"file", "plain/target", 76},
+      {"deeper", "folder/nodir/target", 76},
   };
   for (const auto& c : cases) fs::create_symlink(c.target, std::string("link-") + c.link);
   ASSERT_EQ(chmod("closed", 0), 0);
@@ -178,9 +183,9 @@ TEST_F(HostFilesTest, NamesAreFoundWithoutRegardToCase) {
   } cases[] = {
       {{"Message"}, "Message"},
       {{"MESSAGE"}, "MESSAGE"},
-      {{"MESSAGE", "message"}, "message"},   // the lower-case name first
-      {{"Message", "MESSAGE"}, "MESSAGE"},   // then the name as given
-      {{"Message", "MeSsAgE"}, "MeSsAgE"},   // then the first in byte order
+      {{"MESSAGE", "message"}, "message"},  // the lower-case name first
+      {{"Message", "MESSAGE"}, "MESSAGE"},  // then the name as given
+      {{"Message", "MeSsAgE"}, "MeSsAgE"},  // then the first in byte order
   };
   for (const auto& c : cases) {
     for (const auto& entry : fs::directory_iterator(".")) fs::remove(entry.path());
@@ -202,9 +207,15 @@ TEST_F(HostFilesTest, DotAndDotDotFolderPartsOpenTheRightFile) {
     const char* name;
     const char* contents;
   } cases[] = {
-      {"SUB\\..\\X", "top"}, {".\\X", "top"},      {"SUB\\.\\X", "sub"},
-      {"SUB\\DEEPER\\..\\X", "sub"}, {"SUB\\DEEPER\\..\\..\\X", "top"}, {"./sub/../X", "top"},
-      {"SUB\\..\\Z", "zed"}, {".D\\..\\X", "top"}, {"D.\\..\\X", "top"},
+      {"SUB\\..\\X", "top"},
+      {".\\X", "top"},
+      {"SUB\\.\\X", "sub"},
+      {"SUB\\DEEPER\\..\\X", "sub"},
+      {"SUB\\DEEPER\\..\\..\\X", "top"},
+      {"./sub/../X", "top"},
+      {"SUB\\..\\Z", "zed"},
+      {".D\\..\\X", "top"},
+      {"D.\\..\\X", "top"},
   };
   for (const auto& c : cases) EXPECT_EQ(ContentsOf(c.name), c.contents) << c.name;
 }
