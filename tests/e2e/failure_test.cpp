@@ -13,8 +13,8 @@
 #include <ostream>
 #include <string>
 
-#include "tests/e2e/folder_files.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/program_run.h"
 
 #ifndef HELLO_FAULT_LIBRARY
 #error "HELLO_FAULT_LIBRARY must name the fault library"

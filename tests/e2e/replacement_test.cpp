@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/note_cases.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/note_cases.h"
+#include "tests/support/program_run.h"
 #include "tests/support/replacement_cases.h"
 
 namespace e2e {

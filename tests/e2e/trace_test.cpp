@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/folder_files.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/program_run.h"
 
 namespace e2e {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/folder_files.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/program_run.h"
 #include "tests/windows/wine_run.h"
 
 namespace {

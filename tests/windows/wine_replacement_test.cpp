@@ -17,9 +17,9 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/e2e/folder_files.h"
-#include "tests/e2e/note_cases.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/note_cases.h"
+#include "tests/support/program_run.h"
 #include "tests/support/replacement_cases.h"
 #include "tests/windows/wine_run.h"
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/folder_files.h"
-#include "tests/e2e/note_cases.h"
-#include "tests/e2e/note_model.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/note_cases.h"
+#include "tests/support/note_model.h"
+#include "tests/support/program_run.h"
 #include "tests/windows/wine_run.h"
 
 #ifndef HELLO_FAULT_LIBRARY

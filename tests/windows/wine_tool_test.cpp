@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/folder_files.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/program_run.h"
 #include "tests/message_tool/pick_output.h"
 #include "tests/windows/wine_run.h"
 

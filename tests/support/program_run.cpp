@@ -1,4 +1,4 @@
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
 
 #include <errno.h>
 #include <fcntl.h>
