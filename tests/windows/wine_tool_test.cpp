@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/message_tool/pick_output.h"
 #include "tests/support/folder_files.h"
 #include "tests/support/program_run.h"
-#include "tests/message_tool/pick_output.h"
 #include "tests/windows/wine_run.h"
 
 namespace {
