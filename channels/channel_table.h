@@ -19,7 +19,17 @@ enum class OpenMode : uint8_t {
 };
 
 // What a channel is open on: a disk file, or one of the eight device names.
-enum class ChannelKind : uint16_t { DiskFile = 0, Keyboard, Screen, Null, Printer1, Printer2, Printer3, Serial1, Serial2 };
+enum class ChannelKind : uint16_t {
+  DiskFile = 0,
+  Keyboard,
+  Screen,
+  Null,
+  Printer1,
+  Printer2,
+  Printer3,
+  Serial1,
+  Serial2
+};
 
 struct Channel {
   Channel* next = nullptr;

@@ -70,6 +70,21 @@ Extended Round(bool negative, Wide value, int32_t exponent, bool sticky) {
   return result;
 }
 
+// magnitude * 2^exponent for a value that 64 bits hold exactly (an integer, a
+// single's or a double's significand): in a build made for speed only
+// normalised, since there is nothing to round; the builds made for size round
+// it with the code they have already. The same result either way.
+Extended Exact(bool negative, uint64_t magnitude, int32_t exponent) {
+  if (!kBuiltForSpeed) return Round(negative, Wide{0, magnitude}, exponent, false);
+  Extended result;
+  if (magnitude == 0) return result;
+  const int shift = 63 - TopBit(magnitude);
+  result.negative = negative;
+  result.significand = magnitude << shift;
+  result.exponent = exponent - shift;
+  return result;
+}
+
 Wide MultiplyWide(uint64_t a, uint64_t b) {
 #if HELLO_WIDE_ARITHMETIC
   // A 64-bit machine, in a build made for speed, multiplies the two at once.
@@ -135,7 +150,7 @@ void WaitForNumericUnit() {
 Extended ExtendedFromInteger(int64_t value) {
   const bool negative = value < 0;
   const uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  return Round(negative, Wide{0, magnitude}, 0, false);
+  return Exact(negative, magnitude, 0);
 }
 
 Extended ExtendedFromSingle(Single value) {
@@ -148,7 +163,7 @@ Extended ExtendedFromSingle(Single value) {
   }
   if (biased != 0) fraction |= 0x800000;
   const int32_t exponent = (biased == 0 ? 1 : biased) - 127 - 23;
-  return Round(negative, Wide{0, fraction}, exponent, false);
+  return Exact(negative, fraction, exponent);
 }
 
 Extended ExtendedFromDoubleBits(uint64_t bits) {
@@ -161,7 +176,7 @@ Extended ExtendedFromDoubleBits(uint64_t bits) {
   }
   if (biased != 0) fraction |= uint64_t{1} << 52;
   const int32_t exponent = (biased == 0 ? 1 : biased) - 1023 - 52;
-  return Round(negative, Wide{0, fraction}, exponent, false);
+  return Exact(negative, fraction, exponent);
 }
 
 Extended Multiply(const Extended& a, const Extended& b) {
@@ -296,7 +311,7 @@ Extended FloorReal(const Extended& value) {
   const uint64_t fractionMask = (uint64_t{1} << fractionBits) - 1;
   const bool hasFraction = (value.significand & fractionMask) != 0;
   const uint64_t whole = value.significand >> fractionBits;
-  Extended result = Round(value.negative, Wide{0, whole}, 0, false);
+  Extended result = Exact(value.negative, whole, 0);
   if (hasFraction && value.negative) result = Add(result, ExtendedFromInteger(-1));
   return result;
 }

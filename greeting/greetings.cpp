@@ -8,9 +8,20 @@ namespace {
 
 constexpr int16_t kGreetingChannel = 1;
 
-bool Holds(const Comparison& comparison, Single clockNumber) {
-  const int order = Compare(ExtendedFromInteger(comparison.bound), ExtendedFromSingle(clockNumber));
+// T enters each comparison as an extended real, made from the single once by
+// the caller: every comparison of a run reads the same value.
+bool Holds(const Comparison& comparison, const Extended& clock) {
+  const int order = Compare(ExtendedFromInteger(comparison.bound), clock);
   return comparison.boundAbove ? order > 0 : order < 0;
+}
+
+bool TestHolds(const GreetingRow& row, const Extended& clock) {
+  bool holds = Holds(row.first, clock);
+  NumericCheck(row.firstCheckPlace);
+  // "or else" skips the second comparison when the first holds, "and then" when it fails.
+  if (holds != row.orElse) holds = Holds(row.second, clock);
+  NumericCheck(row.secondCheckPlace);
+  return holds;
 }
 
 }  // namespace
@@ -23,17 +34,13 @@ const GreetingRow kGreetingTable[4] = {
 };
 
 bool GreetingTestHolds(const GreetingRow& row, Single clockNumber) {
-  bool holds = Holds(row.first, clockNumber);
-  NumericCheck(row.firstCheckPlace);
-  // "or else" skips the second comparison when the first holds, "and then" when it fails.
-  if (holds != row.orElse) holds = Holds(row.second, clockNumber);
-  NumericCheck(row.secondCheckPlace);
-  return holds;
+  return TestHolds(row, ExtendedFromSingle(clockNumber));
 }
 
 void WriteGreetings(Single clockNumber) {
+  const Extended clock = ExtendedFromSingle(clockNumber);
   for (const GreetingRow& row : kGreetingTable) {
-    if (!GreetingTestHolds(row, clockNumber)) continue;
+    if (!TestHolds(row, clock)) continue;
     SetPlace(row.textPlace);
     WriteText(kGreetingChannel, ProgramTextConstant(row.greeting));
     SetPlace(row.lineEndPlace);

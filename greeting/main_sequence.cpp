@@ -24,12 +24,17 @@ constexpr int16_t kDefaultLength = 128;
 
 }  // namespace
 
-void ProgramEntry() {
+// The run's path, taken once a process. A compiler that sees a function run
+// only once optimises it, and what only it calls, for size: a request built
+// with a string instruction that repeats for each word, calls kept out of
+// line. Marked hot, the path is optimised for speed as the rest of the program
+// is; the builds made for size (DOS, Windows) stay as small whatever it says.
+[[gnu::hot]] void ProgramEntry() {
   StartUp();
   MainSequence();
 }
 
-void MainSequence() {
+[[gnu::hot]] void MainSequence() {
   ProgramVariables& variables = gRun.variables;
 
   // 1. Begin the run.

@@ -43,10 +43,10 @@ constexpr FileReply FailedWith(uint16_t dosErrorCode) {
 }
 
 // `name` is an ASCIIZ path as DOS takes it (the caller has upper-cased it).
-FileReply CreateFile(const char* name, uint16_t attribute);                   // 3Ch
-FileReply OpenFile(const char* name, uint8_t accessCode);                     // 3Dh
-FileReply CloseFile(uint16_t handle);                                         // 3Eh
-FileReply ReadFile(uint16_t handle, uint8_t* buffer, uint16_t countBytes);    // 3Fh
+FileReply CreateFile(const char* name, uint16_t attribute);                       // 3Ch
+FileReply OpenFile(const char* name, uint8_t accessCode);                         // 3Dh
+FileReply CloseFile(uint16_t handle);                                             // 3Eh
+FileReply ReadFile(uint16_t handle, uint8_t* buffer, uint16_t countBytes);        // 3Fh
 FileReply WriteFile(uint16_t handle, const uint8_t* bytes, uint16_t countBytes);  // 40h
 // Method 0 takes `distance` as unsigned, methods 1 and 2 as signed (CX:DX).
 FileReply MoveFilePointer(uint16_t handle, uint8_t method, uint32_t distance);  // 42h
@@ -119,9 +119,9 @@ ProcessorClass ProbeProcessorClass();  // the push-SP test
 // The 8086-class probe: FNINIT, FNSTSW over a word holding FFFFh, a delay of 20
 // rounds; the low byte of that word.
 uint8_t ProbeCoprocessorStatusLowByte();
-uint16_t EquipmentWord();  // BIOS interrupt 11h
-void InitialiseCoprocessor();                   // FNINIT
-uint16_t ReadCoprocessorControlWord();          // FNSTCW
+uint16_t EquipmentWord();                        // BIOS interrupt 11h
+void InitialiseCoprocessor();                    // FNINIT
+uint16_t ReadCoprocessorControlWord();           // FNSTCW
 void LoadCoprocessorControlWord(uint16_t word);  // FLDCW
 
 // ---------------------------------------------------------------- interrupt vectors
@@ -169,15 +169,15 @@ struct VideoModeInfo {  // BIOS video function 0Fh
 };
 VideoModeInfo ReadVideoMode();
 
-struct EgaInfo {  // BIOS video function 12h, BL = 10h
-  bool present = false;       // BL came back other than 10h
-  bool monochrome = false;    // BH = 1: monochrome monitor
+struct EgaInfo {            // BIOS video function 12h, BL = 10h
+  bool present = false;     // BL came back other than 10h
+  bool monochrome = false;  // BH = 1: monochrome monitor
 };
 EgaInfo ReadEgaInfo();
 
 struct DisplayCombination {  // BIOS video function 1Ah, AL = 0
-  bool supported = false;  // AL came back as 1Ah
-  uint8_t activeCode = 0;  // BL
+  bool supported = false;    // AL came back as 1Ah
+  uint8_t activeCode = 0;    // BL
 };
 DisplayCombination ReadDisplayCombination();
 
@@ -187,9 +187,9 @@ struct CursorState {  // BIOS video function 03h
   uint16_t shape = 0;  // CH:CL, start line and end line
 };
 CursorState ReadCursor(uint8_t page);
-void SetCursorShape(uint16_t shape);                              // 01h
+void SetCursorShape(uint16_t shape);                                // 01h
 void SetCursorPosition(uint8_t page, uint8_t row, uint8_t column);  // 02h
-void SetVideoMode(uint8_t mode);                                  // 00h
+void SetVideoMode(uint8_t mode);                                    // 00h
 // 10h subfunction 02h: sixteen palette registers followed by the border colour.
 void SetAllPaletteRegisters(const uint8_t registersAndBorder[17]);
 void WriteCharacterGraphics(uint8_t page, uint8_t character, uint8_t colour);  // 09h

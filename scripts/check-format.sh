@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 . scripts/require-packages.sh
 require_packages clang-format
 
-folders=(greeting frame platform/dos tests/channels tests/clock tests/dos tests/frame tests/greeting tests/support)
+folders=(bench channels frame greeting platform tests/channels tests/clock tests/dos tests/e2e tests/faults tests/frame
+         tests/greeting tests/platform tests/support tests/windows)
 
 checked=0
 differing=0

@@ -52,7 +52,7 @@ bool TranscriptHoldsText() { return gTerminal.wroteAny; }
 Transcript TakeTranscript() {
   Transcript transcript;
   if (!gTerminal.wroteAny) return transcript;
-  Put('\n');  // the shell's prompt starts on a line of its own
+  Put('\n');                    // the shell's prompt starts on a line of its own
   transcript.bytes = gPending;  // stays as it is until the next store
   transcript.lengthBytes = gTerminal.length;
   gTerminal.length = 0;

@@ -2,6 +2,8 @@
 // (replacement_system.h). No system call here.
 #include "platform/common/file_replacement.h"
 
+#include <string.h>
+
 namespace platform {
 namespace {
 
@@ -25,23 +27,18 @@ uint32_t NameNumber(uint32_t seed, int attempt) {
   return number;
 }
 
-// The temporary name beside `target` into `out` (`room` bytes): its folder,
-// a dot, its own name and a dot (where `digits` points), then room for eight
-// hexadecimal digits. False when the name has no room.
-bool TemporaryPrefix(const char* target, char* out, size_t room, size_t& digits) {
-  size_t length = 0;
-  size_t nameStart = 0;
-  for (; target[length] != 0; ++length) {
-    if (IsFolderSeparator(target[length])) nameStart = length + 1;
-  }
+// The temporary name beside the target (`length` bytes, its own name from
+// `nameStart`) into `out` (`room` bytes): its folder, a dot, its own name and
+// a dot (where `digits` points), then room for eight hexadecimal digits. False
+// when the name has no room.
+bool TemporaryPrefix(const char* target, size_t length, size_t nameStart, char* out, size_t room, size_t& digits) {
   if (length == nameStart || length + 11 > room) return false;  // no name, or no room
-  size_t at = 0;
-  for (size_t index = 0; index < nameStart; ++index) out[at++] = target[index];
-  out[at++] = '.';
-  for (size_t index = nameStart; index < length; ++index) out[at++] = target[index];
-  out[at++] = '.';
-  out[at] = 0;
-  digits = at;
+  memcpy(out, target, nameStart);
+  out[nameStart] = '.';
+  memcpy(out + nameStart + 1, target + nameStart, length - nameStart);
+  out[length + 1] = '.';
+  out[length + 2] = 0;
+  digits = length + 2;
   return true;
 }
 
@@ -55,21 +52,26 @@ SystemOutcome Failure(Answer answer, SystemCode code) { return SystemOutcome{ans
 }  // namespace
 
 SystemOutcome FileReplacement::Begin(const char* target, Found found, Ways ways) {
+  // One pass over the name: its length, and where its own name begins.
   size_t length = 0;
-  while (target[length] != 0 && length < kReplacementNameBytes) ++length;
+  size_t nameStart = 0;
+  for (; target[length] != 0 && length < kReplacementNameBytes; ++length) {
+    if (IsFolderSeparator(target[length])) nameStart = length + 1;
+  }
   if (length == kReplacementNameBytes) {
     Forget(found);
     return Failure(Answer::Failed, kNameTooLong);
   }
-  for (size_t index = 0; index <= length; ++index) names_[index] = target[index];
+  memcpy(names_, target, length + 1);
   target_ = names_;
+  targetLength_ = length;
+  nameStart_ = nameStart;
   temporary_ = names_ + length + 1;
   temporaryRoom_ = sizeof names_ - (length + 1);
   handle_ = kNoHandle;
   found_ = found;
   switch (found_.standing) {
-    case Standing::Refused:
-      return Failure(Answer::Failed, found_.refusal);
+    case Standing::Refused: return Failure(Answer::Failed, found_.refusal);
     case Standing::Device: {
       if (ways == Ways::TemporaryOnly) {
         Forget(found_);
@@ -80,8 +82,7 @@ SystemOutcome FileReplacement::Begin(const char* target, Found found, Ways ways)
       if (opened.done()) way_ = Way::Device;
       return opened;
     }
-    default:
-      break;
+    default: break;
   }
   HoldEndingSignals();
   const SystemOutcome made = MakeTemporary();
@@ -110,7 +111,9 @@ SystemOutcome FileReplacement::Begin(const char* target, Found found, Ways ways)
 
 SystemOutcome FileReplacement::MakeTemporary() {
   size_t digits = 0;
-  if (!TemporaryPrefix(target_, temporary_, temporaryRoom_, digits)) return Failure(Answer::Failed, kNameTooLong);
+  if (!TemporaryPrefix(target_, targetLength_, nameStart_, temporary_, temporaryRoom_, digits)) {
+    return Failure(Answer::Failed, kNameTooLong);
+  }
   ClearLeftovers(temporary_);
   const uint32_t seed = TemporaryNameSeed();
   SystemOutcome made{};
@@ -165,8 +168,7 @@ SystemOutcome FileReplacement::MoveIntoPlace() {
 SystemOutcome FileReplacement::Keep() {
   SystemOutcome kept{};
   switch (way_) {
-    case Way::None:
-      return kDone;
+    case Way::None: return kDone;
     case Way::Temporary: {
       kept = Flush(handle_);
       const SystemOutcome closed = Close(handle_);
@@ -185,9 +187,7 @@ SystemOutcome FileReplacement::Keep() {
       if (kept.done()) kept = closed;
       break;
     }
-    case Way::Device:
-      kept = Close(handle_);
-      break;
+    case Way::Device: kept = Close(handle_); break;
   }
   End();
   return kept;

@@ -88,6 +88,8 @@ class FileReplacement {
   Way way_ = Way::None;
   SystemHandle handle_ = 0;
   const char* target_ = nullptr;
+  size_t targetLength_ = 0;
+  size_t nameStart_ = 0;  // where the target's own name begins, after its folder
   char* temporary_ = nullptr;
   size_t temporaryRoom_ = 0;
   Found found_{Standing::Missing, 0, 0};

@@ -15,12 +15,17 @@ constexpr uint16_t kBiosSegment = 0xF000;
 constexpr uint8_t kCtrlBreakMakeCode = 0x46;
 constexpr uint8_t kCtrlFlag = 0x04;
 
-alignas(16) uint8_t gStringMemory[65536];
-
+// The PC's memory: string memory, then the vector table, whose vectors taken
+// over at the start make the page after string memory one that a run touches
+// anyway, so that whatever the program keeps after it adds no page of its own.
 // A vector never written holds its BIOS entry, worked out when it is read, so
 // that the start of a run fills no table.
-FarPointer gVectors[256];
-bool gVectorWritten[256];
+struct FixedMemory {
+  alignas(16) uint8_t stringMemory[65536] = {};
+  bool vectorWritten[256] = {};
+  FarPointer vectors[256] = {};
+};
+constinit FixedMemory gMemory;
 
 volatile uint8_t gScanCode = 0;
 volatile uint8_t gKeyboardFlags = 0;
@@ -62,8 +67,8 @@ ResizeReply ResizeMemoryBlock(uint16_t segment, uint16_t paragraphs) {
 MemorySpan StringMemorySpan(uint16_t memoryTop, uint32_t limitBytes) {
   (void)memoryTop;  // the host's memory top is far above what string memory may take
   MemorySpan span;
-  span.base = gStringMemory;
-  span.sizeBytes = limitBytes < sizeof gStringMemory ? limitBytes : sizeof gStringMemory;
+  span.base = gMemory.stringMemory;
+  span.sizeBytes = limitBytes < sizeof gMemory.stringMemory ? limitBytes : sizeof gMemory.stringMemory;
   return span;
 }
 
@@ -84,13 +89,13 @@ FarPointer HandlerAddress(Vector vector) {
 }
 
 FarPointer ReadVector(uint8_t number) {
-  if (!gVectorWritten[number]) return FarPointer{static_cast<uint16_t>(number * 4), kBiosSegment};
-  return gVectors[number];
+  if (!gMemory.vectorWritten[number]) return FarPointer{static_cast<uint16_t>(number * 4), kBiosSegment};
+  return gMemory.vectors[number];
 }
 
 void WriteVector(uint8_t number, FarPointer handler) {
-  gVectors[number] = handler;
-  gVectorWritten[number] = true;
+  gMemory.vectors[number] = handler;
+  gMemory.vectorWritten[number] = true;
   const Vector vector = static_cast<Vector>(number);
   if (vector != Vector::Keyboard && vector != Vector::CriticalError) return;  // the vectors the host watches
   VectorChanged(vector, handler == HandlerAddress(vector));

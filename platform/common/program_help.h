@@ -20,7 +20,7 @@
 namespace platform {
 
 // What the program does, for the help of every build.
-#define HELLO_PROGRAM_DESCRIPTION                                                   \
+#define HELLO_PROGRAM_DESCRIPTION                                                          \
   "Writes hello.bb: a greeting for the time of day, one record of the file" HELLO_LINE_END \
   "message chosen at random, and a line of one blank (it makes an empty" HELLO_LINE_END    \
   "message when there is none). On failure it shows one error message and" HELLO_LINE_END  \
@@ -36,8 +36,7 @@ constexpr char kProgramHelp[] =
     "Usage: hello [--help | --version]" HELLO_LINE_END HELLO_PROGRAM_DESCRIPTION HELLO_MANUAL_LINE;
 
 constexpr char kProgramVersion[] =
-    "hello " HELLO_VERSION HELLO_LINE_END
-    "Copyright (c) 2026 the hello authors" HELLO_LINE_END
+    "hello " HELLO_VERSION HELLO_LINE_END "Copyright (c) 2026 the hello authors" HELLO_LINE_END
     "MIT License: free to use, change and pass on, with no warranty." HELLO_LINE_END;
 
 // True when the `lengthBytes` bytes at `argument` are `word`.

@@ -7,10 +7,12 @@
 
 namespace platform {
 
+// The flags come before the file, whose names fill the rest of the slot: a
+// run touches the slot's first page only.
 struct ReplacementSlot {
-  FileReplacement file;
   bool written = false;  // a write was asked for: until then the file is empty, its pointer at 0
   bool discard = false;  // the run has failed: the file is given up at its close
+  FileReplacement file;
 };
 
 class ReplacementSlots {

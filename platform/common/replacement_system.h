@@ -50,10 +50,10 @@ enum class Standing : uint8_t {
 };
 struct Found {
   Standing standing = Standing::Missing;
-  SystemCode refusal = 0;        // why, for Refused
+  SystemCode refusal = 0;         // why, for Refused
   SystemHandle open = kNoHandle;  // POSIX: the file or device, open for reading and writing
-  uint32_t mode = 0;             // POSIX: its mode; Windows: its attributes
-  uint32_t ownerId = 0;          // POSIX: its owner and group
+  uint32_t mode = 0;              // POSIX: its mode; Windows: its attributes
+  uint32_t ownerId = 0;           // POSIX: its owner and group
   uint32_t groupId = 0;
 };
 

@@ -14,6 +14,7 @@
 
 #include "frame/bytes.h"
 #include "platform/host/errno_answers.h"
+#include "platform/host/name_text.h"
 #include "platform/host/system_calls.h"
 
 namespace platform {
@@ -39,6 +40,10 @@ struct Scan {
   bool found = false;
   int failure = 0;
 };
+
+// Room for the target of a symbolic link, which the system does not keep to
+// the length of a DOS name.
+constexpr size_t kLinkTargetBytes = 4096;
 
 // The bytes of the listing read at a time: room for some forty entries, and
 // little enough stack that a scan touches no page of it that the run has not.
@@ -83,8 +88,8 @@ Scan ScanDirectory(HostPath& path, const char* givenPart, size_t partLength, cha
       const char* name = listing + at + kListedNameAt;
       at += entryLength > 0 ? entryLength : got;  // a listing never holds an empty entry
       if (!SameIgnoringCase(name, givenPart, partLength)) continue;
-      if (!any || strcmp(name, found) < 0) {
-        const size_t length = strnlen(name, sizeof found - 1);
+      if (!any || CompareNames(name, found) < 0) {
+        const size_t length = LengthWithin(name, sizeof found - 1);
         memcpy(found, name, length);
         found[length] = 0;
         any = true;
@@ -189,15 +194,15 @@ NameLookup ScanForLastPart(HostPath& path, const char* part, size_t partLength) 
 }
 
 uint16_t MissingLinkTargetCode(const HostPath& path) {
-  char target[kPathBytes];
+  char target[kLinkTargetBytes];
   const ssize_t length = System().readlink(path.text, target, sizeof target - 1);
   if (length <= 0) return kDosFileNotFound;
   target[length] = 0;
-  char* slash = strrchr(target, '/');
+  char* slash = LastSlash(target);
   if (slash == nullptr) return kDosFileNotFound;  // the target is in the link's own directory
   *slash = 0;
   // The target's directory, relative to the link's own directory unless absolute.
-  char directory[2 * kPathBytes];
+  char directory[kPathBytes + kLinkTargetBytes];
   const size_t prefix = target[0] == '/' ? 0 : path.partStart;
   memcpy(directory, path.text, prefix);
   const size_t targetLength = strlen(target);

@@ -13,13 +13,18 @@
 
 namespace platform {
 
-constexpr size_t kPathBytes = 4096;
+// A host path is never longer than the DOS name it comes from: each part keeps
+// its length and a run of separators becomes one slash. The channels hand over
+// names of at most 255 bytes, so a path and its ending zero fit in 256, and a
+// longer name is refused as a path that is not found. Small enough that a
+// request's path lies in one page with the files being made.
+constexpr size_t kPathBytes = 256;
 
 // A host path being built, part by part.
 struct HostPath {
   // The lengths come first, so that a short path and its lengths lie in one page.
   size_t length = 0;
-  size_t partStart = 0;  // where the last part begins
+  size_t partStart = 0;        // where the last part begins
   char text[kPathBytes] = {};  // only the first `length` bytes and their ending zero are used
 
   void Clear() {

@@ -19,12 +19,12 @@ struct ErrnoRow {
 constexpr ErrnoRow kErrnoTable[] = {
     {EACCES, ErrnoAnswer::DosError, kDosAccessDenied},
     {EPERM, ErrnoAnswer::DosError, kDosAccessDenied},
-    {EISDIR, ErrnoAnswer::DosError, kDosAccessDenied},        // a directory is not a file
-    {ETXTBSY, ErrnoAnswer::DosError, kDosAccessDenied},       // file in use
+    {EISDIR, ErrnoAnswer::DosError, kDosAccessDenied},   // a directory is not a file
+    {ETXTBSY, ErrnoAnswer::DosError, kDosAccessDenied},  // file in use
     {EEXIST, ErrnoAnswer::DosError, kDosAccessDenied},
-    {ENOSPC, ErrnoAnswer::DosError, kDosAccessDenied},        // no room for a directory entry
-    {EDQUOT, ErrnoAnswer::DosError, kDosAccessDenied},        // no room for a directory entry
-    {EOVERFLOW, ErrnoAnswer::DosError, kDosAccessDenied},     // a file too long for 32-bit positions
+    {ENOSPC, ErrnoAnswer::DosError, kDosAccessDenied},     // no room for a directory entry
+    {EDQUOT, ErrnoAnswer::DosError, kDosAccessDenied},     // no room for a directory entry
+    {EOVERFLOW, ErrnoAnswer::DosError, kDosAccessDenied},  // a file too long for 32-bit positions
     {ENOENT, ErrnoAnswer::DosError, kDosFileNotFound},
     {ENOTDIR, ErrnoAnswer::DosError, kDosPathNotFound},
     {ENAMETOOLONG, ErrnoAnswer::DosError, kDosPathNotFound},

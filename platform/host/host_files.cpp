@@ -27,6 +27,7 @@
 #include "platform/common/replacement_slots.h"
 #include "platform/host/case_blind_names.h"
 #include "platform/host/errno_answers.h"
+#include "platform/host/name_text.h"
 #include "platform/host/system_calls.h"
 #include "platform/platform.h"
 
@@ -117,7 +118,7 @@ constinit MissingAfterOpen gMissing;
 
 FileReply CreateFile(const char* name, uint16_t attribute) {
   (void)attribute;  // a normal file; the host keeps no DOS attributes
-  const bool missing = gMissing.set && strcmp(gMissing.name, name) == 0;
+  const bool missing = gMissing.set && CompareNames(gMissing.name, name) == 0;
   gMissing.set = false;
   if (missing) return OpenResolved(name, gMissing.flags, true);
   return CreateReplacement(name);
@@ -136,7 +137,7 @@ FileReply OpenFile(const char* name, uint8_t accessCode) {
   const FileReply reply = OpenResolved(name, flags, false);
   gMissing.set = false;
   if (reply.failed && reply.errorCode == kDosFileNotFound) {
-    const size_t length = strnlen(name, sizeof gMissing.name);
+    const size_t length = LengthWithin(name, sizeof gMissing.name);
     gMissing.set = length < sizeof gMissing.name;
     if (gMissing.set) memcpy(gMissing.name, name, length + 1);
     gMissing.flags = flags;

@@ -23,13 +23,10 @@ constexpr SystemOutcome kDone{};
 
 SystemOutcome FromErrno(int failure) {
   switch (failure) {
-    case EEXIST:
-      return SystemOutcome{Answer::Exists, EEXIST};
+    case EEXIST: return SystemOutcome{Answer::Exists, EEXIST};
     case EACCES:
-    case EPERM:
-      return SystemOutcome{Answer::Denied, static_cast<SystemCode>(failure)};
-    default:
-      return SystemOutcome{Answer::Failed, static_cast<SystemCode>(failure)};
+    case EPERM: return SystemOutcome{Answer::Denied, static_cast<SystemCode>(failure)};
+    default: return SystemOutcome{Answer::Failed, static_cast<SystemCode>(failure)};
   }
 }
 SystemOutcome LastFailure() { return FromErrno(errno); }
@@ -174,7 +171,7 @@ SystemOutcome TakeOver(const Found& earlier, SystemHandle handle) {
     // Only a process that may give files away gives the new file to another
     // owner; one that may not rewrites the earlier file in place instead.
     if (System().fchown(descriptor, otherOwner ? earlier.ownerId : static_cast<uid_t>(-1),
-               otherGroup ? earlier.groupId : static_cast<gid_t>(-1)) != 0) {
+                        otherGroup ? earlier.groupId : static_cast<gid_t>(-1)) != 0) {
       return SystemOutcome{Answer::Denied, static_cast<SystemCode>(errno)};
     }
   }

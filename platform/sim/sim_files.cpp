@@ -197,8 +197,9 @@ void DiscardFilesBeingMade() { Pc().filesDiscarded = true; }
 namespace sim {
 
 uint32_t CountRequests(uint8_t function) {
-  return static_cast<uint32_t>(std::count_if(Pc().requests.begin(), Pc().requests.end(),
-                                             [function](const FileRequestRecord& r) { return r.function == function; }));
+  return static_cast<uint32_t>(
+      std::count_if(Pc().requests.begin(), Pc().requests.end(),
+                    [function](const FileRequestRecord& r) { return r.function == function; }));
 }
 
 }  // namespace sim

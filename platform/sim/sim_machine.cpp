@@ -29,13 +29,9 @@ std::vector<uint8_t>& DisplayMemory(uint16_t segment) {
 }
 
 // Mode 7 has eight 4 KB pages as the colour modes of 80 columns have.
-uint32_t PageOffset() {
-  return Pc().page * (Pc().columns <= 40 ? 0x800u : 0x1000u);
-}
+uint32_t PageOffset() { return Pc().page * (Pc().columns <= 40 ? 0x800u : 0x1000u); }
 
-uint32_t CellOffset(uint8_t row, uint8_t column) {
-  return PageOffset() + (uint32_t{row} * Pc().columns + column) * 2u;
-}
+uint32_t CellOffset(uint8_t row, uint8_t column) { return PageOffset() + (uint32_t{row} * Pc().columns + column) * 2u; }
 
 bool BeamInRetrace() { return Pc().beamStep % (kPictureSteps + kRetraceSteps) >= kPictureSteps; }
 
@@ -362,7 +358,8 @@ void SetAllPaletteRegisters(const uint8_t registersAndBorder[17]) {
 }
 
 void WriteCharacterGraphics(uint8_t page, uint8_t character, uint8_t colour) {
-  Pc().graphicsCharacters.push_back(sim::GraphicsCharacter{page, Pc().cursor.row, Pc().cursor.column, character, colour});
+  Pc().graphicsCharacters.push_back(
+      sim::GraphicsCharacter{page, Pc().cursor.row, Pc().cursor.column, character, colour});
 }
 
 void StoreDisplayWord(uint16_t segment, uint16_t offset, uint16_t cell) {

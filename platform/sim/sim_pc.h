@@ -111,7 +111,7 @@ struct Machine {
   std::optional<uint64_t> diskFreeBytes;  // the disk fills up after this many more bytes
   std::map<uint16_t, OpenHandle> handles;
   uint16_t nextHandle = 5;
-  uint16_t handleLimit = 20;  // DOS's FILES=: more open handles give error 4
+  uint16_t handleLimit = 20;    // DOS's FILES=: more open handles give error 4
   bool filesDiscarded = false;  // the frame said the run has failed (DiscardFilesBeingMade)
 
   // Clock: each 2Ch reading takes the next queued time, then `clock`.
@@ -161,7 +161,7 @@ struct Machine {
   platform::FarPointer vectors[256] = {};
   std::vector<uint8_t> dosVectorSets;
   bool interruptsEnabled = true;
-  uint32_t disablesWhileDisabled = 0;  // CLI with interrupts already off: an earlier CLI had no STI
+  uint32_t disablesWhileDisabled = 0;         // CLI with interrupts already off: an earlier CLI had no STI
   uint32_t vectorWritesWithInterruptsOn = 0;  // direct writes into the vector table that an interrupt could split
   std::vector<PortWrite> portWrites;
   uint32_t retraceStatusReads = 0;

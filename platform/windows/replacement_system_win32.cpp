@@ -22,8 +22,8 @@ namespace {
 constexpr SystemOutcome kDone{};
 constexpr win32::Dword kShareAll = win32::kShareRead | win32::kShareWrite | win32::kShareDelete;
 // The attributes a user sets that a new file takes over (read-only ones are refused before).
-constexpr win32::Dword kKeptAttributes = win32::kAttributeHidden | win32::kAttributeSystem |
-                                         win32::kAttributeArchive | win32::kAttributeNotContentIndexed;
+constexpr win32::Dword kKeptAttributes =
+    win32::kAttributeHidden | win32::kAttributeSystem | win32::kAttributeArchive | win32::kAttributeNotContentIndexed;
 // A leftover is removed once it has not been written for ten minutes: the
 // file of a run still going is either open (and cannot be removed) or has just
 // been written.
@@ -105,7 +105,8 @@ Found LookAt(const char* target) {
     }
     const win32::Dword type = win32::GetFileType(probe);
     win32::CloseHandle(probe);
-    found.standing = type == win32::kFileTypeChar || type == win32::kFileTypePipe ? Standing::Device : Standing::Refused;
+    found.standing =
+        type == win32::kFileTypeChar || type == win32::kFileTypePipe ? Standing::Device : Standing::Refused;
     found.refusal = code;
     return found;
   }
@@ -168,7 +169,8 @@ SystemOutcome CreateExclusive(const char* name, const Found&, SystemHandle& hand
                          win32::kCreateNew, win32::kAttributeHidden | win32::kAttributeTemporary, nullptr);
   if (file == win32::kInvalidHandle) {
     const win32::Dword code = win32::GetLastError();
-    if (code == win32::kErrorFileExists || code == win32::kErrorAlreadyExists) return SystemOutcome{Answer::Exists, code};
+    if (code == win32::kErrorFileExists || code == win32::kErrorAlreadyExists)
+      return SystemOutcome{Answer::Exists, code};
     if (code == win32::kErrorAccessDenied) return SystemOutcome{Answer::Denied, code};
     return Failed(code);
   }
@@ -197,7 +199,8 @@ SystemOutcome MoveOver(const char* from, const char* to, const Found& earlier) {
     return kDone;
   }
   const win32::Dword code = win32::GetLastError();
-  if (code == win32::kErrorAccessDenied || code == win32::kErrorSharingViolation || code == win32::kErrorLockViolation) {
+  if (code == win32::kErrorAccessDenied || code == win32::kErrorSharingViolation ||
+      code == win32::kErrorLockViolation) {
     return SystemOutcome{Answer::Busy, code};
   }
   return Failed(code);

@@ -86,6 +86,8 @@ static_assert(sizeof(FindDataW) == 592, "WIN32_FIND_DATAW is 592 bytes");
 
 using ControlHandler = Bool (*)(Dword controlType);
 
+// The declarations keep their parameters a line each where they fit.
+// clang-format off
 extern "C" {
 __declspec(dllimport) Handle CreateFileA(const char* name, Dword access, Dword share, void* security,
                                          Dword disposition, Dword attributes, Handle templateFile);
@@ -134,5 +136,6 @@ __declspec(dllimport) Bool SetConsoleCtrlHandler(ControlHandler handler, Bool ad
 __declspec(dllimport) unsigned SetErrorMode(unsigned mode);
 [[noreturn]] __declspec(dllimport) void ExitProcess(unsigned exitCode);
 }
+// clang-format on
 
 }  // namespace win32

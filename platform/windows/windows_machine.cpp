@@ -84,8 +84,7 @@ void SilenceErrorPrompts(bool silent) {
 void ShowTranscript() {
   const Transcript transcript = TakeTranscript();
   if (transcript.lengthBytes == 0) return;
-  const win32::Handle console =
-      OpenShared("CONOUT$", win32::kGenericRead | win32::kGenericWrite, win32::kOpenExisting);
+  const win32::Handle console = OpenShared("CONOUT$", win32::kGenericRead | win32::kGenericWrite, win32::kOpenExisting);
   if (console != win32::kInvalidHandle) {
     WriteWhole(console, transcript.bytes, transcript.lengthBytes);
     win32::CloseHandle(console);

@@ -32,7 +32,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // blank.
 const char* OnlyArgument(const char* line, size_t& lengthBytes) {
   if (*line == '"') {
-    for (++line; *line != '\0' && *line != '"'; ++line) {}
+    for (++line; *line != '\0' && *line != '"'; ++line) {
+    }
     if (*line == '"') ++line;
   } else {
     line = SkipWord(line);
@@ -53,7 +54,8 @@ extern "C" void WindowsProgramStart() {
     if (const char* answer = platform::ProgramAnswer(argument, lengthBytes)) {
       size_t answerBytes = 0;
       while (answer[answerBytes] != '\0') ++answerBytes;
-      win32::ExitProcess(platform::WriteWhole(win32::GetStdHandle(win32::kStandardOutput), answer, answerBytes) ? 0 : 1);
+      win32::ExitProcess(platform::WriteWhole(win32::GetStdHandle(win32::kStandardOutput), answer, answerBytes) ? 0
+                                                                                                                : 1);
     }
   }
   ProgramEntry();

@@ -13,8 +13,8 @@
 #include <ostream>
 #include <string>
 
-#include "tests/e2e/folder_files.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/program_run.h"
 
 #ifndef HELLO_FAULT_LIBRARY
 #error "HELLO_FAULT_LIBRARY must name the fault library"
@@ -35,7 +35,7 @@ const std::string kOldNote = "old note\r\n";
 struct FailureCase {
   const char* name;
   const char* clock;
-  Files before;                  // made before the run
+  Files before;                       // made before the run
   std::vector<std::string> readOnly;  // names made mode 0444; "." for the directory (0555)
   int error;
   int place;
@@ -78,36 +78,96 @@ TEST_P(FatalError, EndsTheRun) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, FatalError,
     ::testing::Values(
-        FailureCase{"ReadOnlyMessageFile", "2026-12-22 10:00:30", {{"message", kRecords}}, {"message"},
-                    75, 27, {{"message", kRecords}}},
-        FailureCase{"ReadOnlyNote", "2026-12-22 10:00:30", {{"message", kRecords}, {"hello.bb", kOldNote}},
-                    {"hello.bb"}, 75, 145, {{"message", kRecords}, {"hello.bb", kOldNote}}},
+        FailureCase{"ReadOnlyMessageFile",
+                    "2026-12-22 10:00:30",
+                    {{"message", kRecords}},
+                    {"message"},
+                    75,
+                    27,
+                    {{"message", kRecords}}},
+        FailureCase{"ReadOnlyNote",
+                    "2026-12-22 10:00:30",
+                    {{"message", kRecords}, {"hello.bb", kOldNote}},
+                    {"hello.bb"},
+                    75,
+                    145,
+                    {{"message", kRecords}, {"hello.bb", kOldNote}}},
         FailureCase{"MissingMessageInDirectoryThatMayNotBeWritten", "2026-12-22 10:00:30", {}, {"."}, 75, 27, {}},
-        FailureCase{"NoteNotMadeInDirectoryThatMayNotBeWritten", "2026-12-22 10:00:30", {{"message", kRecords}},
-                    {"."}, 75, 145, {{"message", kRecords}}},
+        FailureCase{"NoteNotMadeInDirectoryThatMayNotBeWritten",
+                    "2026-12-22 10:00:30",
+                    {{"message", kRecords}},
+                    {"."},
+                    75,
+                    145,
+                    {{"message", kRecords}}},
         // A full disk keeps the earlier note; the write of the greeting fails.
-        FailureCase{"FullDiskAtNight", "2026-12-22 01:30:00", {{"message", kRecords}, {"hello.bb", kOldNote}},
-                    {}, 61, 244, {{"message", kRecords}, {"hello.bb", kOldNote}}, true},
-        FailureCase{"FullDiskInTheMorning", "2026-12-22 05:00:00", {{"message", kRecords}, {"hello.bb", kOldNote}},
-                    {}, 61, 315, {{"message", kRecords}, {"hello.bb", kOldNote}}, true},
-        FailureCase{"FullDiskByDay", "2026-12-22 12:00:00", {{"message", kRecords}, {"hello.bb", kOldNote}},
-                    {}, 61, 386, {{"message", kRecords}, {"hello.bb", kOldNote}}, true},
-        FailureCase{"FullDiskInTheEvening", "2026-12-22 19:45:00", {{"message", kRecords}, {"hello.bb", kOldNote}},
-                    {}, 61, 457, {{"message", kRecords}, {"hello.bb", kOldNote}}, true},
-        FailureCase{"FullDiskLateAtNight", "2026-12-22 23:59:59", {{"message", kRecords}}, {}, 61, 244,
-                    {{"message", kRecords}}, true},
+        FailureCase{"FullDiskAtNight",
+                    "2026-12-22 01:30:00",
+                    {{"message", kRecords}, {"hello.bb", kOldNote}},
+                    {},
+                    61,
+                    244,
+                    {{"message", kRecords}, {"hello.bb", kOldNote}},
+                    true},
+        FailureCase{"FullDiskInTheMorning",
+                    "2026-12-22 05:00:00",
+                    {{"message", kRecords}, {"hello.bb", kOldNote}},
+                    {},
+                    61,
+                    315,
+                    {{"message", kRecords}, {"hello.bb", kOldNote}},
+                    true},
+        FailureCase{"FullDiskByDay",
+                    "2026-12-22 12:00:00",
+                    {{"message", kRecords}, {"hello.bb", kOldNote}},
+                    {},
+                    61,
+                    386,
+                    {{"message", kRecords}, {"hello.bb", kOldNote}},
+                    true},
+        FailureCase{"FullDiskInTheEvening",
+                    "2026-12-22 19:45:00",
+                    {{"message", kRecords}, {"hello.bb", kOldNote}},
+                    {},
+                    61,
+                    457,
+                    {{"message", kRecords}, {"hello.bb", kOldNote}},
+                    true},
+        FailureCase{"FullDiskLateAtNight",
+                    "2026-12-22 23:59:59",
+                    {{"message", kRecords}},
+                    {},
+                    61,
+                    244,
+                    {{"message", kRecords}},
+                    true},
         // A path through something that is not a directory is not found.
-        FailureCase{"MessagePathThroughAFile", "2026-12-22 10:00:30",
-                    {{"plain", "x"}, {"message", "->plain/message"}}, {}, 76, 27,
+        FailureCase{"MessagePathThroughAFile",
+                    "2026-12-22 10:00:30",
+                    {{"plain", "x"}, {"message", "->plain/message"}},
+                    {},
+                    76,
+                    27,
                     {{"plain", "x"}, {"message", "->plain/message"}}},
         // A message file that is a link to nothing is not found, and nothing is
         // made where it leads.
-        FailureCase{"MessageLinkToNothing", "2026-12-22 10:00:30", {{"message", "->gone"}}, {}, 53, 27,
+        FailureCase{"MessageLinkToNothing",
+                    "2026-12-22 10:00:30",
+                    {{"message", "->gone"}},
+                    {},
+                    53,
+                    27,
                     {{"message", "->gone"}}},
         // A file-size limit is a full disk: the record's write is cut short.
-        FailureCase{"NoteBeyondTheFileSizeLimit", "2026-12-22 10:00:30",
-                    {{"message", kRecords}, {"hello.bb", kOldNote}}, {}, 61, 472,
-                    {{"message", kRecords}, {"hello.bb", kOldNote}}, false, 50}),
+        FailureCase{"NoteBeyondTheFileSizeLimit",
+                    "2026-12-22 10:00:30",
+                    {{"message", kRecords}, {"hello.bb", kOldNote}},
+                    {},
+                    61,
+                    472,
+                    {{"message", kRecords}, {"hello.bb", kOldNote}},
+                    false,
+                    50}),
     [](const ::testing::TestParamInfo<FailureCase>& test) { return std::string(test.param.name); });
 
 // A path through a directory that does not exist is "path not found" (76) as

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/folder_files.h"
-#include "tests/e2e/note_cases.h"
-#include "tests/e2e/note_model.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/note_cases.h"
+#include "tests/support/note_model.h"
+#include "tests/support/program_run.h"
 
 namespace e2e {
 namespace {
@@ -102,9 +102,8 @@ TEST_P(NoteByMessage, HoldsTheDrawnRecord) {
   EXPECT_EQ(ReadFile(directory_ / "message"), example.message);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Messages, NoteByMessage, ::testing::ValuesIn(kNoteCases),
-    [](const ::testing::TestParamInfo<NoteCase>& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Messages, NoteByMessage, ::testing::ValuesIn(kNoteCases),
+                         [](const ::testing::TestParamInfo<NoteCase>& test) { return std::string(test.param.name); });
 
 // The drawn record of a file of 16,777,217 records (N rounds to 16,777,216): the
 // file is sparse, with marked records only where the draw must land and beside it.
@@ -186,9 +185,10 @@ TEST_P(NoteReplacing, LeavesTheNoteAndTheOthersAsTheyWere) {
   EXPECT_EQ(Holdings(directory_.path()), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, NoteReplacing, ::testing::ValuesIn(kReplaceCases),
-    [](const ::testing::TestParamInfo<ReplaceCase>& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, NoteReplacing, ::testing::ValuesIn(kReplaceCases),
+                         [](const ::testing::TestParamInfo<ReplaceCase>& test) {
+                           return std::string(test.param.name);
+                         });
 
 // A message file that is a pipe, with or without a writer, never makes the run
 // wait: nothing to read is the end of the file, the empty-file rule.

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/folder_files.h"
-#include "tests/e2e/note_cases.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/note_cases.h"
+#include "tests/support/program_run.h"
 
 namespace e2e {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
 
 namespace e2e {
 namespace {
@@ -42,12 +42,11 @@ TEST_P(ProcessEnd, LeavesNothingInSharedMemory) {
   EXPECT_EQ(result.sharedMemoryLeft, std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ends, ProcessEnd,
-    ::testing::Values(EndCase{"NoteWritten", false, TerminalMode::None, 0},
-                      EndCase{"FatalErrorOnStandardError", true, TerminalMode::None, 75},
-                      EndCase{"FatalErrorOnTheTerminal", true, TerminalMode::Pseudo, 75}),
-    [](const ::testing::TestParamInfo<EndCase>& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ends, ProcessEnd,
+                         ::testing::Values(EndCase{"NoteWritten", false, TerminalMode::None, 0},
+                                           EndCase{"FatalErrorOnStandardError", true, TerminalMode::None, 75},
+                                           EndCase{"FatalErrorOnTheTerminal", true, TerminalMode::Pseudo, 75}),
+                         [](const ::testing::TestParamInfo<EndCase>& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace e2e

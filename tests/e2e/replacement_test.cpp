@@ -2,9 +2,10 @@
 // tests/support/replacement_cases.h); a mask that the parent set is the mask
 // the run ends with; temporary names that differ from run to run. (A signal at
 // every moment of a run is the fault suite's crash sweep.)
+#include <errno.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/note_cases.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/note_cases.h"
+#include "tests/support/program_run.h"
 #include "tests/support/replacement_cases.h"
 
 namespace e2e {
@@ -29,7 +30,8 @@ const std::string kMessage = Records(4);
 replacement::Program Hello() {
   replacement::Program program = replacement::HelloNote();
   program.run = [](const std::filesystem::path& folder, bool asRoot) {
-    return RunHello(folder, RunOptions().At(kMoment.Clock()).As(asRoot ? Runner::Root : Runner::UnprivilegedAsOwnersAre))
+    return RunHello(folder,
+                    RunOptions().At(kMoment.Clock()).As(asRoot ? Runner::Root : Runner::UnprivilegedAsOwnersAre))
         .exitCode;
   };
   return program;
@@ -83,13 +85,12 @@ TEST(NoteInPlace, RewritesTakeTurns) {
     }
   }
   ASSERT_EQ(chmod(directory.path().c_str(), 0555), 0);
-  Running slowRun =
-      StartHello(directory.path(), RunOptions()
-                                       .At(slow.Clock())
-                                       .As(Runner::UnprivilegedAsOwnersAre)
-                                       .With("LD_PRELOAD=" HELLO_FAULT_LIBRARY)
-                                       .With("PAUSE_WRITE_TO=hello.bb")
-                                       .With("PAUSE_MILLISECONDS=400"));
+  Running slowRun = StartHello(directory.path(), RunOptions()
+                                                     .At(slow.Clock())
+                                                     .As(Runner::UnprivilegedAsOwnersAre)
+                                                     .With("LD_PRELOAD=" HELLO_FAULT_LIBRARY)
+                                                     .With("PAUSE_WRITE_TO=hello.bb")
+                                                     .With("PAUSE_MILLISECONDS=400"));
   const double deadline = MonotonicSeconds() + 10;
   while (std::filesystem::file_size(directory / "hello.bb") != 0 && MonotonicSeconds() < deadline) {
     const timespec pause{0, 2'000'000};
@@ -101,6 +102,28 @@ TEST(NoteInPlace, RewritesTakeTurns) {
   EXPECT_EQ(FinishHello(quickRun).exitCode, 0);
   chmod(directory.path().c_str(), 0700);
   EXPECT_EQ(ReadFile(directory / "hello.bb"), NoteAt(message, quick));
+}
+
+// When every temporary name it tries is taken (the opens that would make one
+// all answer that the name exists), a run gives up after its tries, instead of
+// trying for ever: the create of the note fails, and the earlier note stays.
+TEST(NoteAndNames, ARunGivesUpWhenEveryTemporaryNameIsTaken) {
+  TempDirectory directory;
+  WriteFile(directory / "message", kMessage);
+  WriteFile(directory / "hello.bb", "an old note\r\n");
+  // The first open is the message file's, the second the look at the note.
+  const RunResult result = RunHello(directory.path(), RunOptions()
+                                                          .At(kMoment.Clock())
+                                                          .With("LD_PRELOAD=" HELLO_FAULT_LIBRARY)
+                                                          .With("FAULT_FUNCTION=open")
+                                                          .With("FAULT_CALL=3")
+                                                          .With("FAULT_ONWARD=1")
+                                                          .With("FAULT_ERRNO=" + std::to_string(EEXIST)));
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitCode, 75);
+  EXPECT_EQ(result.err, "\nError 75  at pgm-ctr: 145 \n");
+  EXPECT_EQ(ReadFile(directory / "hello.bb"), "an old note\r\n");
+  EXPECT_EQ(DirectoryNames(directory.path()), (std::vector<std::string>{"hello.bb", "message"}));
 }
 
 // Where the addresses are the same in every run (no address randomisation),

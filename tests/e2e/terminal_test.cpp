@@ -12,8 +12,8 @@
 #include <fstream>
 #include <string>
 
-#include "tests/e2e/note_model.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/note_model.h"
+#include "tests/support/program_run.h"
 
 namespace e2e {
 namespace {

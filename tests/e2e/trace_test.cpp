@@ -3,8 +3,8 @@
 // that fails at the note, without a terminal and with one. What the C library does on its own (loading the time
 // zone) is left out; everything the program asks for is in the table, in order.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/folder_files.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/program_run.h"
 
 namespace e2e {
 namespace {
@@ -65,7 +65,7 @@ std::string TraceOf(const std::filesystem::path& directory, bool terminal) {
     }
     if (chdir(directory.c_str()) != 0) _exit(126);
     close_range(3, ~0U, 0);  // the run's own descriptors begin at 3, as from a shell
-    char* arguments[] = {const_cast<char*>("strace"), const_cast<char*>("-qq"), const_cast<char*>("-o"),
+    char* arguments[] = {const_cast<char*>("strace"),    const_cast<char*>("-qq"),         const_cast<char*>("-o"),
                          const_cast<char*>(out.c_str()), const_cast<char*>(HELLO_PROGRAM), nullptr};
     char* environment[] = {const_cast<char*>("TZ=UTC"), nullptr};
     execvpe("strace", arguments, environment);
@@ -194,7 +194,6 @@ const std::vector<std::string> kMessageOnTheTerminal = {
     R"(exit_group\(75\) += \?)",
 };
 
-
 class SystemCalls : public ::testing::TestWithParam<TraceCase> {
  protected:
   TempDirectory directory_;
@@ -225,19 +224,31 @@ TEST_P(SystemCalls, AreExactlyTheTable) {
 
 const std::string kTwoRecords = Record("first") + Record("second");
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, SystemCalls,
-    ::testing::Values(TraceCase{"FirstRun", {{"message", kTwoRecords}}, false,
-                                Join({kStart, kNoNoteYet, kNewNote, NoteWritten("4"), kFolderFlushed, kEnd})},
-                      TraceCase{"DailyRun", {{"message", kTwoRecords}, {"hello.bb", "old\r\n"}}, false,
-                                Join({kStart, kOldNote, NoteWritten("5"), kEnd})},
-                      TraceCase{"RefusedNote", {{"message", kTwoRecords}}, true,
-                                Join({kStart, kRefusedNote, kMessageOnStandardError})},
-                      TraceCase{"DailyRunOnATerminal", {{"message", kTwoRecords}, {"hello.bb", "old\r\n"}}, false,
-                                Join({kStart, kOldNote, NoteWritten("5"), kEnd}), true},
-                      TraceCase{"RefusedNoteOnATerminal", {{"message", kTwoRecords}}, true,
-                                Join({kStart, kRefusedNote, kMessageOnTheTerminal}), true}),
-    [](const ::testing::TestParamInfo<TraceCase>& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, SystemCalls,
+                         ::testing::Values(TraceCase{"FirstRun",
+                                                     {{"message", kTwoRecords}},
+                                                     false,
+                                                     Join({kStart, kNoNoteYet, kNewNote, NoteWritten("4"),
+                                                           kFolderFlushed, kEnd})},
+                                           TraceCase{"DailyRun",
+                                                     {{"message", kTwoRecords}, {"hello.bb", "old\r\n"}},
+                                                     false,
+                                                     Join({kStart, kOldNote, NoteWritten("5"), kEnd})},
+                                           TraceCase{"RefusedNote",
+                                                     {{"message", kTwoRecords}},
+                                                     true,
+                                                     Join({kStart, kRefusedNote, kMessageOnStandardError})},
+                                           TraceCase{"DailyRunOnATerminal",
+                                                     {{"message", kTwoRecords}, {"hello.bb", "old\r\n"}},
+                                                     false,
+                                                     Join({kStart, kOldNote, NoteWritten("5"), kEnd}),
+                                                     true},
+                                           TraceCase{"RefusedNoteOnATerminal",
+                                                     {{"message", kTwoRecords}},
+                                                     true,
+                                                     Join({kStart, kRefusedNote, kMessageOnTheTerminal}),
+                                                     true}),
+                         [](const ::testing::TestParamInfo<TraceCase>& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace e2e

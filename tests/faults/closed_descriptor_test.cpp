@@ -43,13 +43,11 @@ TEST_P(DescriptorsClosed, ChangeNothingInTheRun) {
   EXPECT_EQ(run.after, normal.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AtStart, DescriptorsClosed,
-    ::testing::Values(ClosedCase{"StandardInput", {{"message", kRecords}}, {0}},
-                      ClosedCase{"AllThreeStandard", {{"message", kRecords}}, {0, 1, 2}},
-                      ClosedCase{"AllThreeStandardWithoutMessageFile", {}, {0, 1, 2}}),
-    [](const ::testing::TestParamInfo<ClosedCase>& test) { return std::string(test.param.name); });
-
+INSTANTIATE_TEST_SUITE_P(AtStart, DescriptorsClosed,
+                         ::testing::Values(ClosedCase{"StandardInput", {{"message", kRecords}}, {0}},
+                                           ClosedCase{"AllThreeStandard", {{"message", kRecords}}, {0, 1, 2}},
+                                           ClosedCase{"AllThreeStandardWithoutMessageFile", {}, {0, 1, 2}}),
+                         [](const ::testing::TestParamInfo<ClosedCase>& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace faults

@@ -25,6 +25,8 @@
 //                   close of a descriptor opened as a directory); the signal
 //                   mask is "sigprocmask" (the table's changeSignalMask).
 //   FAULT_CALL      the number of the program's call of it that fails, from 1
+//   FAULT_ONWARD    when set: that call and every later one of the function
+//                   fail, as a state that lasts (every name taken, a disk gone)
 //   FAULT_ERRNO     the errno that call gives
 //   FAULT_MARK      a file made when the fault is given, so that a sweep knows
 //                   the run made that call
@@ -76,16 +78,42 @@
 namespace {
 
 enum Function : uint8_t {
-  kOpen, kRead, kWrite, kLseek, kClose, kOpendir, kReaddir, kClosedir, kReadlink, kAccess,
-  kClockGettime, kLocaltimeR, kSigaction, kRename, kSigprocmask, kFstat, kFchown, kFchmod,
-  kFtruncate, kFsync, kIoctl, kUnlink, kFlistxattr, kFgetxattr, kFsetxattr, kGetrandom, kGetpid,
-  kFlock, kPread, kFunctionCount,
+  kOpen,
+  kRead,
+  kWrite,
+  kLseek,
+  kClose,
+  kOpendir,
+  kReaddir,
+  kClosedir,
+  kReadlink,
+  kAccess,
+  kClockGettime,
+  kLocaltimeR,
+  kSigaction,
+  kRename,
+  kSigprocmask,
+  kFstat,
+  kFchown,
+  kFchmod,
+  kFtruncate,
+  kFsync,
+  kIoctl,
+  kUnlink,
+  kFlistxattr,
+  kFgetxattr,
+  kFsetxattr,
+  kGetrandom,
+  kGetpid,
+  kFlock,
+  kPread,
+  kFunctionCount,
 };
 constexpr const char* kNames[kFunctionCount] = {
-    "open", "read", "write", "lseek", "close", "opendir", "readdir", "closedir", "readlink", "access",
-    "clock_gettime", "localtime_r", "sigaction", "rename", "sigprocmask", "fstat", "fchown", "fchmod",
-    "ftruncate", "fsync", "ioctl", "unlink", "flistxattr", "fgetxattr", "fsetxattr", "getrandom", "getpid",
-    "flock", "pread",
+    "open",      "read",      "write",         "lseek",       "close",     "opendir", "readdir",     "closedir",
+    "readlink",  "access",    "clock_gettime", "localtime_r", "sigaction", "rename",  "sigprocmask", "fstat",
+    "fchown",    "fchmod",    "ftruncate",     "fsync",       "ioctl",     "unlink",  "flistxattr",  "fgetxattr",
+    "fsetxattr", "getrandom", "getpid",        "flock",       "pread",
 };
 
 struct CodeRange {
@@ -97,6 +125,7 @@ struct Settings {
   bool ready = false;
   int function = -1;
   unsigned long call = 0;
+  bool onward = false;  // FAULT_ONWARD: every call from `call` on fails
   int errnoValue = 0;
   const char* mark = nullptr;
   bool clockFixed = false;
@@ -242,7 +271,8 @@ SlowWrites gSlowWrites;
 
 __attribute__((constructor)) void ReadSlowWrites() {
   gSlowWrites.name = getenv("PAUSE_WRITE_TO");
-  if (const char* milliseconds = getenv("PAUSE_MILLISECONDS")) gSlowWrites.milliseconds = strtol(milliseconds, nullptr, 10);
+  if (const char* milliseconds = getenv("PAUSE_MILLISECONDS"))
+    gSlowWrites.milliseconds = strtol(milliseconds, nullptr, 10);
 }
 
 // What a write of one byte or more meets before it is made: the signal of
@@ -261,6 +291,7 @@ __attribute__((constructor)) void ReadSettings() {
   dl_iterate_phdr(NoteProgram, nullptr);
   if (const char* name = getenv("FAULT_FUNCTION")) gSettings.function = FunctionNamed(name);
   if (const char* call = getenv("FAULT_CALL")) gSettings.call = strtoul(call, nullptr, 10);
+  gSettings.onward = getenv("FAULT_ONWARD") != nullptr;
   if (const char* value = getenv("FAULT_ERRNO")) gSettings.errnoValue = static_cast<int>(strtol(value, nullptr, 10));
   gSettings.mark = getenv("FAULT_MARK");
   if (const char* seconds = getenv("FAULT_CLOCK")) {
@@ -304,7 +335,9 @@ bool FromProgram(const void* returnAddress) {
 bool Fails(Function function) {
   SignalBeforeCall(function);
   const unsigned long call = ++gSettings.calls[function];
-  if (function != gSettings.function || call != gSettings.call) return false;
+  if (function != gSettings.function || call < gSettings.call || (call > gSettings.call && !gSettings.onward)) {
+    return false;
+  }
   if (gSettings.mark != nullptr) {
     const int descriptor = RealOpen()(gSettings.mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (descriptor >= 0) RealClose()(descriptor);

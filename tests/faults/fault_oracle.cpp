@@ -18,26 +18,17 @@ struct HostAnswer {
 };
 using namespace platform;
 const std::map<int, HostAnswer> kHostAnswers = {
-    {EACCES, {false, kDosAccessDenied}},
-    {EPERM, {false, kDosAccessDenied}},
+    {EACCES, {false, kDosAccessDenied}},       {EPERM, {false, kDosAccessDenied}},
     {EOVERFLOW, {false, kDosAccessDenied}},  // too long for 32-bit positions
-    {EISDIR, {false, kDosAccessDenied}},
-    {ETXTBSY, {false, kDosAccessDenied}},
-    {EEXIST, {false, kDosAccessDenied}},
-    {ENOSPC, {false, kDosAccessDenied}},  // no room for a directory entry
-    {EDQUOT, {false, kDosAccessDenied}},  // no room for a directory entry
-    {ENOENT, {false, kDosFileNotFound}},
-    {ENOTDIR, {false, kDosPathNotFound}},
-    {ENAMETOOLONG, {false, kDosPathNotFound}},
-    {ELOOP, {false, kDosPathNotFound}},
-    {EMFILE, {false, kDosTooManyOpenFiles}},
-    {ENFILE, {false, kDosTooManyOpenFiles}},
-    {EBADF, {false, kDosInvalidHandle}},
-    {ENOMEM, {false, kDosInsufficientMemory}},
-    {EXDEV, {false, kDosNotSameDevice}},
-    {EINVAL, {false, kDosInvalidFunction}},
-    {EROFS, {true, kCriticalWriteProtected}},
-    {ENXIO, {true, kCriticalDriveNotReady}},
+    {EISDIR, {false, kDosAccessDenied}},       {ETXTBSY, {false, kDosAccessDenied}},
+    {EEXIST, {false, kDosAccessDenied}},       {ENOSPC, {false, kDosAccessDenied}},  // no room for a directory entry
+    {EDQUOT, {false, kDosAccessDenied}},                                             // no room for a directory entry
+    {ENOENT, {false, kDosFileNotFound}},       {ENOTDIR, {false, kDosPathNotFound}},
+    {ENAMETOOLONG, {false, kDosPathNotFound}}, {ELOOP, {false, kDosPathNotFound}},
+    {EMFILE, {false, kDosTooManyOpenFiles}},   {ENFILE, {false, kDosTooManyOpenFiles}},
+    {EBADF, {false, kDosInvalidHandle}},       {ENOMEM, {false, kDosInsufficientMemory}},
+    {EXDEV, {false, kDosNotSameDevice}},       {EINVAL, {false, kDosInvalidFunction}},
+    {EROFS, {true, kCriticalWriteProtected}},  {ENXIO, {true, kCriticalDriveNotReady}},
     {ENODEV, {true, kCriticalDriveNotReady}},
 };
 
@@ -50,8 +41,8 @@ const std::map<int, HostAnswer> kHostAnswers = {
 // fault in these folders never meets: the replacement cases
 // (tests/support/replacement_cases.h) make those ways.
 const std::vector<FunctionRow> kFunctions = {
-    {"open", {EACCES, EDQUOT, EEXIST, EFAULT, EFBIG, EINTR, EINVAL, EIO, EISDIR, ELOOP, EMFILE, ENAMETOOLONG, ENFILE,
-              ENODEV, ENOMEM, ENOSPC, ENOTDIR, ENXIO, EOVERFLOW, EPERM, EROFS, ETXTBSY}},
+    {"open", {EACCES,       EDQUOT, EEXIST, EFAULT, EFBIG,  EINTR,   EINVAL, EIO,       EISDIR, ELOOP, EMFILE,
+              ENAMETOOLONG, ENFILE, ENODEV, ENOMEM, ENOSPC, ENOTDIR, ENXIO,  EOVERFLOW, EPERM,  EROFS, ETXTBSY}},
     {"read", {EAGAIN, EBADF, EFAULT, EINTR, EINVAL, EIO, EISDIR}},
     {"write", {EAGAIN, EBADF, EDQUOT, EFAULT, EFBIG, EINTR, EINVAL, EIO, ENOSPC, EPERM, EPIPE}},
     {"lseek", {EBADF, EINVAL, ENXIO, EOVERFLOW, ESPIPE}},

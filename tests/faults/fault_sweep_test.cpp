@@ -73,7 +73,8 @@ void ExpectOutcome(const Folder& folder, const Outcome& normal, const Fault& fau
     case Effect::Unchanged:
       EXPECT_EQ(run.exitCode, normal.exitCode) << what;
       EXPECT_EQ(run.err, normal.err) << what;
-      EXPECT_EQ(anyCase ? NamesInLowerCase(run.after) : run.after, anyCase ? NamesInLowerCase(normal.after) : normal.after)
+      EXPECT_EQ(anyCase ? NamesInLowerCase(run.after) : run.after,
+                anyCase ? NamesInLowerCase(normal.after) : normal.after)
           << what;
       return;
     case Effect::SomeNote: {
@@ -169,7 +170,6 @@ INSTANTIATE_TEST_SUITE_P(Calls, FaultSweep, ::testing::ValuesIn(AllCases()),
                            }
                            return name;
                          });
-
 
 }  // namespace
 }  // namespace faults

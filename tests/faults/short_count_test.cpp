@@ -87,8 +87,9 @@ TEST_P(ShortCounts, GoOnWhileBytesMoveAndStopAtNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadsAndWrites, ShortCounts, ::testing::ValuesIn(kShortCountCases),
-                         [](const ::testing::TestParamInfo<ShortCountCase>& test) { return std::string(test.param.name); });
-
+                         [](const ::testing::TestParamInfo<ShortCountCase>& test) {
+                           return std::string(test.param.name);
+                         });
 
 }  // namespace
 }  // namespace faults

@@ -12,7 +12,7 @@
 
 #include <stdexcept>
 
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
 
 #ifndef HELLO_PROGRAM
 #error "HELLO_PROGRAM must name the built program"

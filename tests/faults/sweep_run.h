@@ -1,7 +1,7 @@
 // The fault sweeps' runs: the built program started in a folder made afresh
 // from a table of its holdings, with the fault library preloaded (which fixes
 // its clock in the evening and fails or signals the call a run asks for), by
-// the shared runner of tests/e2e (so that a run that hangs is ended, and under
+// the suites' shared runner of tests/support (so that a run that hangs is ended, and under
 // an emulator the library reaches the program), then the folder read back.
 // The runs have no controlling terminal, so a message comes on standard
 // error.
@@ -27,8 +27,8 @@ using Holdings = std::map<std::string, std::string>;
 extern const char* const kNote;
 extern const char* const kEveningGreeting;
 extern const std::vector<std::string> kThreeRecords;  // "A" x 80, "B" x 80, "C" x 80
-extern const std::string kRecords;                     // the three, as one message file
-extern const std::vector<std::string> kZeroRecord;     // the record of an empty message file
+extern const std::string kRecords;                    // the three, as one message file
+extern const std::vector<std::string> kZeroRecord;    // the record of an empty message file
 
 struct Folder {
   const char* name;

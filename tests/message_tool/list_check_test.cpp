@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/note_model.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/note_model.h"
+#include "tests/support/program_run.h"
 #include "tests/message_tool/tool_run.h"
 
 namespace message_tool_test {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
 #include "tests/message_tool/tool_run.h"
 
 namespace message_tool_test {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/note_model.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/note_model.h"
+#include "tests/support/program_run.h"
 #include "tests/message_tool/pick_output.h"
 #include "tests/message_tool/tool_run.h"
 

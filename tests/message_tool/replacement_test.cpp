@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
 #include "tests/message_tool/tool_run.h"
 #include "tests/support/replacement_cases.h"
 
@@ -58,6 +58,50 @@ INSTANTIATE_TEST_SUITE_P(Rules, OutputByRule, ::testing::ValuesIn(replacement::k
                          [](const ::testing::TestParamInfo<replacement::Case>& test) {
                            return std::string(test.param.name);
                          });
+
+// make -o into another folder, named from here or from the root: the
+// temporary file lies beside OUT, in that folder, and nothing stays outside
+// it, also when the folder the tool runs in may not be written.
+TEST(MakeIntoAnotherFolder, WritesBesideOutOnly) {
+  struct Place {
+    const char* name;
+    bool absolute;
+    bool runFolderReadOnly;
+  };
+  for (const Place place : {Place{"relative", false, false}, Place{"absolute", true, false},
+                            Place{"from a folder that may not be written", false, true}}) {
+    e2e::TempDirectory directory;
+    std::filesystem::create_directory(directory / "dir");
+    e2e::WriteFile(directory / "lines.txt", "one\ntwo\n");
+    const std::string out = place.absolute ? (directory / "dir" / "out").string() : "dir/out";
+    // A folder that may not be written counts for the unprivileged user only
+    // (the folder is handed to it when the suite runs as root).
+    ToolSetup setup;
+    setup.unprivileged = place.runFolderReadOnly;
+    if (place.runFolderReadOnly) {
+      ASSERT_EQ(chmod(directory.path().c_str(), 0555), 0);
+    }
+    const ToolResult result = RunTool(directory.path(), {"make", "-o", out, "lines.txt"}, "", {}, setup);
+    chmod(directory.path().c_str(), 0700);
+    EXPECT_EQ(result.exitCode, 0) << place.name << ": " << result.err;
+    EXPECT_EQ(e2e::ReadFile(directory / "dir" / "out"), Record("one") + Record("two")) << place.name;
+    EXPECT_EQ(e2e::DirectoryNames(directory.path()), (std::vector<std::string>{"dir", "lines.txt"})) << place.name;
+    EXPECT_EQ(e2e::DirectoryNames(directory / "dir"), std::vector<std::string>{"out"}) << place.name;
+  }
+}
+
+// add makes a missing file as a new file is made: mode 0666 less the umask.
+TEST(AddToAMissingFile, GivesItTheModeOfTheUmask) {
+  e2e::TempDirectory directory;
+  const mode_t mask = umask(027);
+  const ToolResult result = RunTool(directory.path(), {"add", "message", "one"});
+  umask(mask);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  struct stat status {};
+  ASSERT_EQ(stat((directory / "message").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(e2e::ReadFile(directory / "message"), Record("one"));
+}
 
 // A make ended by a signal at any moment, while it reads and while it writes:
 // OUT is the earlier file or the whole new one, and no temporary file stays.

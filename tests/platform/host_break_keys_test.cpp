@@ -16,8 +16,8 @@
 
 #include "greeting/main_sequence.h"
 #include "platform/common/fixed_machine.h"
-#include "platform/platform.h"
 #include "platform/host/host_process.h"
+#include "platform/platform.h"
 #include "tests/platform/host_test_directory.h"
 
 namespace {
@@ -46,7 +46,8 @@ int BreakKeysAfterRun(const fs::path& directory, int exitCode) {
     setsid();  // no controlling terminal: a message goes to standard error
     const int nothing = open("/dev/null", O_WRONLY);
     if (nothing < 0 || dup2(nothing, STDERR_FILENO) < 0 || chdir(directory.c_str()) != 0) _exit(kCannotStart);
-    struct sigaction interrupt {}, quit {};
+    struct sigaction interrupt {
+    }, quit{};
     interrupt.sa_handler = CountInterrupt;
     quit.sa_handler = SIG_IGN;
     if (sigaction(SIGINT, &interrupt, nullptr) != 0 || sigaction(SIGQUIT, &quit, nullptr) != 0) _exit(kCannotStart);

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "channels/channel_table.h"
 #include "channels/file_service.h"
 #include "platform/common/display_transcript.h"
 #include "platform/platform.h"
@@ -147,9 +148,14 @@ TEST_F(HostFilesTest, LinksToMissingTargetsAreFileOrPathNotFound) {
     std::string target;
     uint16_t number;
   } cases[] = {
-      {"same", "target", 53},          {"folder", "folder/target", 53}, {"closed", "closed/target", 75},
-      {"absolute", absolute, absoluteNumber}, {"root", "/hello-missing-target", 53},
-      {"missing", "nodir/target", 76}, {"file", "plain/target", 76},    {"deeper", "folder/nodir/target", 76},
+      {"same", "target", 53},
+      {"folder", "folder/target", 53},
+      {"closed", "closed/target", 75},
+      {"absolute", absolute, absoluteNumber},
+      {"root", "/hello-missing-target", 53},
+      {"missing", "nodir/target", 76},
+      {"file", "plain/target", 76},
+      {"deeper", "folder/nodir/target", 76},
   };
   for (const auto& c : cases) fs::create_symlink(c.target, std::string("link-") + c.link);
   ASSERT_EQ(chmod("closed", 0), 0);
@@ -177,9 +183,9 @@ TEST_F(HostFilesTest, NamesAreFoundWithoutRegardToCase) {
   } cases[] = {
       {{"Message"}, "Message"},
       {{"MESSAGE"}, "MESSAGE"},
-      {{"MESSAGE", "message"}, "message"},   // the lower-case name first
-      {{"Message", "MESSAGE"}, "MESSAGE"},   // then the name as given
-      {{"Message", "MeSsAgE"}, "MeSsAgE"},   // then the first in byte order
+      {{"MESSAGE", "message"}, "message"},  // the lower-case name first
+      {{"Message", "MESSAGE"}, "MESSAGE"},  // then the name as given
+      {{"Message", "MeSsAgE"}, "MeSsAgE"},  // then the first in byte order
   };
   for (const auto& c : cases) {
     for (const auto& entry : fs::directory_iterator(".")) fs::remove(entry.path());
@@ -201,11 +207,41 @@ TEST_F(HostFilesTest, DotAndDotDotFolderPartsOpenTheRightFile) {
     const char* name;
     const char* contents;
   } cases[] = {
-      {"SUB\\..\\X", "top"}, {".\\X", "top"},      {"SUB\\.\\X", "sub"},
-      {"SUB\\DEEPER\\..\\X", "sub"}, {"SUB\\DEEPER\\..\\..\\X", "top"}, {"./sub/../X", "top"},
-      {"SUB\\..\\Z", "zed"}, {".D\\..\\X", "top"}, {"D.\\..\\X", "top"},
+      {"SUB\\..\\X", "top"},
+      {".\\X", "top"},
+      {"SUB\\.\\X", "sub"},
+      {"SUB\\DEEPER\\..\\X", "sub"},
+      {"SUB\\DEEPER\\..\\..\\X", "top"},
+      {"./sub/../X", "top"},
+      {"SUB\\..\\Z", "zed"},
+      {".D\\..\\X", "top"},
+      {"D.\\..\\X", "top"},
   };
   for (const auto& c : cases) EXPECT_EQ(ContentsOf(c.name), c.contents) << c.name;
+}
+
+// The longest name that a channel hands over (kLongestNameBytes) is found and
+// made as a short one is: the host path it becomes has room for all of it.
+TEST_F(HostFilesTest, TheLongestChannelNameIsFoundAndMade) {
+  std::string dosName;
+  std::string folder;
+  for (char part = 0; part < 4; ++part) {
+    dosName += std::string(50, static_cast<char>('A' + part)) + "\\";
+    folder += std::string(50, static_cast<char>('a' + part)) + "/";
+  }
+  const size_t lastLength = kLongestNameBytes - dosName.size();
+  dosName += std::string(lastLength, 'N');
+  ASSERT_EQ(dosName.size(), kLongestNameBytes);
+  const std::string file = folder + std::string(lastLength, 'n');
+  fs::create_directories(folder);
+  Put(file, "found");
+  EXPECT_EQ(ContentsOf(dosName.c_str()), "found");
+
+  fs::remove(file);
+  const platform::FileReply made = platform::CreateFile(dosName.c_str(), 0);
+  ASSERT_FALSE(made.failed);
+  EXPECT_FALSE(platform::CloseFile(static_cast<uint16_t>(made.value)).failed);
+  EXPECT_TRUE(fs::exists(file));
 }
 
 TEST_F(HostFilesTest, CreatedFilesGetLowerCaseNamesAndExistingOnesAreEmptied) {

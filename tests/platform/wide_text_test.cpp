@@ -39,22 +39,20 @@ TEST_P(WideText, ConvertsBothWays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WideText,
-    ::testing::Values(BothWays{"Empty", "", u""}, BothWays{"Ascii", "message.txt", u"message.txt"},
-                      BothWays{"LastOfOneByte", "\x7F", u"\x007F"}, BothWays{"FirstOfTwoBytes", "\xC2\x80", u"\x0080"},
-                      BothWays{"TwoBytes", "t\xC3\xB6tet", u"t\x00F6tet"},
-                      BothWays{"LastOfTwoBytes", "\xDF\xBF", u"\x07FF"},
-                      BothWays{"FirstOfThreeBytes", "\xE0\xA0\x80", u"\x0800"},
-                      BothWays{"Cyrillic", "\xD0\x9C\xD0\xB8\xD1\x80", u"\x041C\x0438\x0440"},
-                      BothWays{"EuroSign", "\xE2\x82\xAC", u"\x20AC"},
-                      BothWays{"LastOfThreeBytes", "\xEF\xBF\xBF", u"\xFFFF"},
-                      BothWays{"FourBytesAsAPair", "\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
-                      BothWays{"FirstOfFourBytes", "\xF0\x90\x80\x80", u"\xD800\xDC00"},
-                      BothWays{"LastCharacter", "\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF"},
-                      BothWays{"HighSurrogateAlone", std::string("\xED\xA0\x80") + "x", std::u16string(u"\xD800") + u"x"},
-                      BothWays{"HighSurrogateAtTheEnd", "a\xED\xAF\xBF", std::u16string(u"a") + u"\xDBFF"},
-                      BothWays{"LowSurrogateAlone", "\xED\xB0\x80\xED\xBF\xBF", std::u16string(u"\xDC00\xDFFF")},
-                      BothWays{"TwoHighSurrogates", "\xED\xA0\x80\xF0\x90\x80\x80",
-                               std::u16string(u"\xD800") + u"\xD800\xDC00"}),
+    ::testing::Values(
+        BothWays{"Empty", "", u""}, BothWays{"Ascii", "message.txt", u"message.txt"},
+        BothWays{"LastOfOneByte", "\x7F", u"\x007F"}, BothWays{"FirstOfTwoBytes", "\xC2\x80", u"\x0080"},
+        BothWays{"TwoBytes", "t\xC3\xB6tet", u"t\x00F6tet"}, BothWays{"LastOfTwoBytes", "\xDF\xBF", u"\x07FF"},
+        BothWays{"FirstOfThreeBytes", "\xE0\xA0\x80", u"\x0800"},
+        BothWays{"Cyrillic", "\xD0\x9C\xD0\xB8\xD1\x80", u"\x041C\x0438\x0440"},
+        BothWays{"EuroSign", "\xE2\x82\xAC", u"\x20AC"}, BothWays{"LastOfThreeBytes", "\xEF\xBF\xBF", u"\xFFFF"},
+        BothWays{"FourBytesAsAPair", "\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
+        BothWays{"FirstOfFourBytes", "\xF0\x90\x80\x80", u"\xD800\xDC00"},
+        BothWays{"LastCharacter", "\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF"},
+        BothWays{"HighSurrogateAlone", std::string("\xED\xA0\x80") + "x", std::u16string(u"\xD800") + u"x"},
+        BothWays{"HighSurrogateAtTheEnd", "a\xED\xAF\xBF", std::u16string(u"a") + u"\xDBFF"},
+        BothWays{"LowSurrogateAlone", "\xED\xB0\x80\xED\xBF\xBF", std::u16string(u"\xDC00\xDFFF")},
+        BothWays{"TwoHighSurrogates", "\xED\xA0\x80\xF0\x90\x80\x80", std::u16string(u"\xD800") + u"\xD800\xDC00"}),
     [](const auto& test) { return test.param.name; });
 
 struct NotUtf8 {
@@ -71,14 +69,20 @@ TEST_P(WideTextOfBytes, GivesAReplacementForEachByteThatIsNotUtf8) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WideTextOfBytes,
-    ::testing::Values(NotUtf8{"LoneContinuation", "a\x80" "b", u"a\xFFFD" u"b"},
+    ::testing::Values(NotUtf8{"LoneContinuation",
+                              "a\x80"
+                              "b",
+                              u"a\xFFFD"
+                              u"b"},
                       NotUtf8{"OverlongTwoBytes", "\xC0\xAF", u"\xFFFD\xFFFD"},
                       NotUtf8{"OverlongThreeBytes", "\xE0\x80\xAF", u"\xFFFD\xFFFD\xFFFD"},
                       NotUtf8{"OverlongFourBytes", "\xF0\x8F\xBF\xBF", u"\xFFFD\xFFFD\xFFFD\xFFFD"},
                       NotUtf8{"BeyondTheLastCharacter", "\xF4\x90\x80\x80", u"\xFFFD\xFFFD\xFFFD\xFFFD"},
                       NotUtf8{"LeadOfNoCharacter", "\xF5\x80", u"\xFFFD\xFFFD"},
                       NotUtf8{"CutShort", "\xE2\x82", u"\xFFFD\xFFFD"},
-                      NotUtf8{"CutByAnotherCharacter", "\xC3x", u"\xFFFD" u"x"},
+                      NotUtf8{"CutByAnotherCharacter", "\xC3x",
+                              u"\xFFFD"
+                              u"x"},
                       NotUtf8{"CutAtTheEndOfFourBytes", "\xF0\x9F\x98", u"\xFFFD\xFFFD\xFFFD"}),
     [](const auto& test) { return test.param.name; });
 

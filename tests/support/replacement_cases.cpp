@@ -18,7 +18,7 @@
 #include <random>
 #include <set>
 
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
 
 namespace replacement {
 namespace fs = std::filesystem;

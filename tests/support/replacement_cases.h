@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/note_cases.h"
+#include "tests/support/note_cases.h"
 
 namespace replacement {
 

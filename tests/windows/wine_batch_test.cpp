@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/folder_files.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/program_run.h"
 #include "tests/windows/wine_run.h"
 
 namespace {
@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 using e2e::Files;
 using e2e::Record;
 using wine::Console;
-using wine::WineSuite;
 using wine::WindowsRun;
+using wine::WineSuite;
 
 constexpr char kClock[] = "2026-12-22 10:00:30";
 const std::string kRecords = Record("first record") + Record("second record");
@@ -104,11 +104,13 @@ TEST_P(WindowsBatch, ShowsTheNoteOrTheError) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Batch, WindowsBatch,
-    ::testing::Values(BatchCase{"WritesAndShowsTheNote", false, 0, {}},
-                      BatchCase{"ShowsTheMessageAndTheErrorNumber", true, 75,
-                                {"Error 75  at pgm-ctr: 27", "hello stopped with error 75: README.txt says what it means."}}),
-    [](const ::testing::TestParamInfo<BatchCase>& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Batch, WindowsBatch,
+                         ::testing::Values(BatchCase{"WritesAndShowsTheNote", false, 0, {}},
+                                           BatchCase{"ShowsTheMessageAndTheErrorNumber",
+                                                     true,
+                                                     75,
+                                                     {"Error 75  at pgm-ctr: 27",
+                                                      "hello stopped with error 75: README.txt says what it means."}}),
+                         [](const ::testing::TestParamInfo<BatchCase>& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -17,9 +17,9 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/e2e/folder_files.h"
-#include "tests/e2e/note_cases.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/note_cases.h"
+#include "tests/support/program_run.h"
 #include "tests/support/replacement_cases.h"
 #include "tests/windows/wine_run.h"
 
@@ -29,9 +29,9 @@ namespace fs = std::filesystem;
 using e2e::Moment;
 using e2e::RunResult;
 using wine::StartedWindows;
-using wine::WineSuite;
 using wine::Windows;
 using wine::WindowsRun;
+using wine::WineSuite;
 
 constexpr double kHoldingSeconds = 20.0;
 
@@ -179,15 +179,14 @@ TEST_P(WindowsHeldFile, IsWrittenWholeWhereTheHolderSharesWriting) {
   EXPECT_EQ(holder.LetGo(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Holders, WindowsHeldFile,
-    ::testing::Values(HeldCase{"NoteSharedForReadingAndWriting", Windows::Hello, "rw", 0},
-                      HeldCase{"NoteSharedForEverything", Windows::Hello, "rwd", 0},
-                      HeldCase{"NoteSharedForReadingOnly", Windows::Hello, "r", 75},
-                      HeldCase{"MakeOutputSharedForReadingAndWriting", Windows::Tool, "rw", 0},
-                      HeldCase{"MakeOutputSharedForEverything", Windows::Tool, "rwd", 0},
-                      HeldCase{"MakeOutputSharedForReadingOnly", Windows::Tool, "r", 1}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Holders, WindowsHeldFile,
+                         ::testing::Values(HeldCase{"NoteSharedForReadingAndWriting", Windows::Hello, "rw", 0},
+                                           HeldCase{"NoteSharedForEverything", Windows::Hello, "rwd", 0},
+                                           HeldCase{"NoteSharedForReadingOnly", Windows::Hello, "r", 75},
+                                           HeldCase{"MakeOutputSharedForReadingAndWriting", Windows::Tool, "rw", 0},
+                                           HeldCase{"MakeOutputSharedForEverything", Windows::Tool, "rwd", 0},
+                                           HeldCase{"MakeOutputSharedForReadingOnly", Windows::Tool, "r", 1}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // 30 runs of hello.exe started at once in one folder that holds an earlier
 // note, each at a clock of its own (in four day periods, so that notes differ
@@ -229,8 +228,9 @@ TEST_P(WindowsRunsAtOnce, LeaveOneWholeNote) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, WindowsRunsAtOnce, ::testing::Bool(),
-                         [](const auto& test) { return std::string(test.param ? "WhileAReaderHoldsTheNote" : "Alone"); });
+INSTANTIATE_TEST_SUITE_P(Folders, WindowsRunsAtOnce, ::testing::Bool(), [](const auto& test) {
+  return std::string(test.param ? "WhileAReaderHoldsTheNote" : "Alone");
+});
 
 // Two runs that rewrite a held note in place take turns. The first is slow:
 // the fault library, preloaded into wine, waits a second before each of its

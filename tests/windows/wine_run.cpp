@@ -50,7 +50,7 @@ Suite& Current() {
 
 // Whether every user may pass through `path` and all above it.
 bool SearchableByAll(const fs::path& path) {
-  for (fs::path at = fs::absolute(path); ; at = at.parent_path()) {
+  for (fs::path at = fs::absolute(path);; at = at.parent_path()) {
     struct stat status {};
     if (stat(at.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0) return false;
     if (at == at.parent_path()) return true;
@@ -84,8 +84,12 @@ WineUser MakeUser(const fs::path& work, const std::string& name, uid_t id) {
 }
 
 std::vector<std::string> WineEnvironment(const WineUser& user) {
-  return {"PATH=/usr/bin:/bin", "HOME=" + user.home.string(), "WINEPREFIX=" + user.prefix.string(),
-          "WINEDEBUG=-all", "TZ=UTC", "NO_FAKE_STAT=1"};
+  return {"PATH=/usr/bin:/bin",
+          "HOME=" + user.home.string(),
+          "WINEPREFIX=" + user.prefix.string(),
+          "WINEDEBUG=-all",
+          "TZ=UTC",
+          "NO_FAKE_STAT=1"};
 }
 
 enum class Output { Captured, Discarded };
@@ -211,21 +215,17 @@ void RunWineCommand(const Suite& suite, const std::vector<std::string>& command,
 fs::path CopyProgram(const fs::path& original, const fs::path& folder) {
   const fs::path copy = folder / original.filename();
   fs::copy_file(original, copy, fs::copy_options::overwrite_existing);
-  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
   return copy;
 }
 
 const fs::path& ProgramFile(const Programs& programs, Windows program) {
   switch (program) {
-    case Windows::BreakProbe:
-      return programs.breakProbe;
-    case Windows::Tool:
-      return programs.messageTool;
-    case Windows::FileHolder:
-      return programs.fileHolder;
-    case Windows::Hello:
-      break;
+    case Windows::BreakProbe: return programs.breakProbe;
+    case Windows::Tool: return programs.messageTool;
+    case Windows::FileHolder: return programs.fileHolder;
+    case Windows::Hello: break;
   }
   return programs.helloExe;
 }

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
 
 namespace wine {
 
@@ -43,22 +43,22 @@ enum class Windows {
 };
 
 struct WindowsRun {
-  std::string clock;                  // "2026-12-22 HH:MM:SS.ffffff", local time (TZ=UTC)
+  std::string clock;  // "2026-12-22 HH:MM:SS.ffffff", local time (TZ=UTC)
   Console console = Console::None;
-  bool unprivileged = false;          // as the unprivileged user when the suite runs as root
+  bool unprivileged = false;  // as the unprivileged user when the suite runs as root
   Windows program = Windows::Hello;
-  std::string command;                // a program of wine's own (cmd) instead, when not empty
-  std::string input;                  // standard input (a pipe), when not empty; else /dev/null
-  std::vector<std::string> settings;  // NAME=value
-  std::vector<std::string> arguments; // the command line after the program's name
+  std::string command;                 // a program of wine's own (cmd) instead, when not empty
+  std::string input;                   // standard input (a pipe), when not empty; else /dev/null
+  std::vector<std::string> settings;   // NAME=value
+  std::vector<std::string> arguments;  // the command line after the program's name
 };
 
 struct Programs {
-  fs::path helloExe;    // hello.exe
-  fs::path breakProbe;  // break_probe.exe
-  fs::path messageTool;  // hello-message.exe
-  fs::path fileHolder;  // file_holder.exe
-  fs::path linuxHello;  // the Linux build of hello
+  fs::path helloExe;      // hello.exe
+  fs::path breakProbe;    // break_probe.exe
+  fs::path messageTool;   // hello-message.exe
+  fs::path fileHolder;    // file_holder.exe
+  fs::path linuxHello;    // the Linux build of hello
   fs::path faultLibrary;  // the fault library of that build, which wine's own calls reach too
 };
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/folder_files.h"
-#include "tests/e2e/note_cases.h"
-#include "tests/e2e/note_model.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/note_cases.h"
+#include "tests/support/note_model.h"
+#include "tests/support/program_run.h"
 #include "tests/windows/wine_run.h"
 
 #ifndef HELLO_FAULT_LIBRARY
@@ -34,8 +34,8 @@ using e2e::Record;
 using e2e::RunResult;
 using e2e::WriteFile;
 using wine::Console;
-using wine::WineSuite;
 using wine::WindowsRun;
+using wine::WineSuite;
 
 using e2e::Files;
 using e2e::Holdings;
@@ -179,9 +179,7 @@ TEST(WindowsRun, MessageFileOf4GiBOrMoreIsRefused) {
   }
 }
 
-TEST(WindowsRun, MissingMessageFileIsCreatedEmpty) {
-  ExpectSameNotes({}, Moment{10, 0, 30, 0}.Clock());
-}
+TEST(WindowsRun, MissingMessageFileIsCreatedEmpty) { ExpectSameNotes({}, Moment{10, 0, 30, 0}.Clock()); }
 
 TEST(WindowsRun, LongerOldNoteIsReplaced) {
   ExpectSameNotes({{"message", e2e::Records(5)}, {"hello.bb", std::string(5000, 'o')}}, Moment{7, 30, 0, 0}.Clock());
@@ -221,18 +219,21 @@ TEST_P(WindowsCommandLine, AnswersOrRuns) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, WindowsCommandLine,
-    ::testing::Values(
-        CommandLineCase{"Help", {"--help"}, "Usage: hello [--help | --version]\r\nWrites hello.bb:",
-                        "Manual: README.txt beside hello.exe\r\n"},
-        CommandLineCase{"Version", {"--version"}, "hello " HELLO_VERSION "\r\nCopyright (c) 2026 the hello authors\r\n",
-                        "MIT License"},
-        CommandLineCase{"HelpWithMoreIsIgnored", {"--help", "x"}, "", ""},
-        CommandLineCase{"ShortHelpIsIgnored", {"-h"}, "", ""},
-        CommandLineCase{"LongerWordIsIgnored", {"--helpx"}, "", ""},
-        CommandLineCase{"SlashQuestionIsIgnored", {"/?"}, "", ""}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Arguments, WindowsCommandLine,
+                         ::testing::Values(CommandLineCase{"Help",
+                                                           {"--help"},
+                                                           "Usage: hello [--help | --version]\r\nWrites hello.bb:",
+                                                           "Manual: README.txt beside hello.exe\r\n"},
+                                           CommandLineCase{"Version",
+                                                           {"--version"},
+                                                           "hello " HELLO_VERSION
+                                                           "\r\nCopyright (c) 2026 the hello authors\r\n",
+                                                           "MIT License"},
+                                           CommandLineCase{"HelpWithMoreIsIgnored", {"--help", "x"}, "", ""},
+                                           CommandLineCase{"ShortHelpIsIgnored", {"-h"}, "", ""},
+                                           CommandLineCase{"LongerWordIsIgnored", {"--helpx"}, "", ""},
+                                           CommandLineCase{"SlashQuestionIsIgnored", {"/?"}, "", ""}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Fatal errors: the message on the console, once, and nothing on standard
 // output or standard error; the files as they were.
@@ -291,23 +292,44 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, WindowsFailure,
     ::testing::Values(
         FailureCase{"ReadOnlyMessageFile", "2026-12-22 10:00:30", {{"message", kRecords}}, {"message"}, 75, 27},
-        FailureCase{"ReadOnlyNote", "2026-12-22 10:00:30", {{"message", kRecords}, {"hello.bb", "old note\r\n"}},
-                    {"hello.bb"}, 75, 145},
-        FailureCase{"NoteNotMadeInDirectoryThatMayNotBeWritten", "2026-12-22 10:00:30", {{"message", kRecords}},
-                    {"."}, 75, 145},
+        FailureCase{"ReadOnlyNote",
+                    "2026-12-22 10:00:30",
+                    {{"message", kRecords}, {"hello.bb", "old note\r\n"}},
+                    {"hello.bb"},
+                    75,
+                    145},
+        FailureCase{"NoteNotMadeInDirectoryThatMayNotBeWritten",
+                    "2026-12-22 10:00:30",
+                    {{"message", kRecords}},
+                    {"."},
+                    75,
+                    145},
         // A full disk keeps the earlier note.
-        FailureCase{"FullDiskAtNight", "2026-12-22 01:30:00", {{"message", kRecords}, {"hello.bb", "old note\r\n"}},
-                    {}, 61, 244, true},
+        FailureCase{"FullDiskAtNight",
+                    "2026-12-22 01:30:00",
+                    {{"message", kRecords}, {"hello.bb", "old note\r\n"}},
+                    {},
+                    61,
+                    244,
+                    true},
         FailureCase{"FullDiskByDay", "2026-12-22 12:00:00", {{"message", kRecords}}, {}, 61, 386, true},
         // A part of the path that is not a directory: path not found.
-        FailureCase{"MessagePathThroughAFile", "2026-12-22 10:00:30", {{"plain", "x"}, {"message", "->plain/message"}},
-                    {}, 76, 27},
+        FailureCase{"MessagePathThroughAFile",
+                    "2026-12-22 10:00:30",
+                    {{"plain", "x"}, {"message", "->plain/message"}},
+                    {},
+                    76,
+                    27},
         // A directory on the way that is missing, behind a symbolic link: wine
         // answers "file not found" (2) for every missing link target, where the
         // Linux host finds "path not found" (76); creating the file in its place
         // fails the same way.
-        FailureCase{"MessagePathThroughAMissingDirectory", "2026-12-22 10:00:30", {{"message", "->missing/message"}},
-                    {}, 53, 27}),
+        FailureCase{"MessagePathThroughAMissingDirectory",
+                    "2026-12-22 10:00:30",
+                    {{"message", "->missing/message"}},
+                    {},
+                    53,
+                    27}),
     [](const ::testing::TestParamInfo<FailureCase>& test) { return std::string(test.param.name); });
 
 // With no console at all (all three standard handles redirected, as for a
@@ -434,7 +456,8 @@ TEST(WindowsImage, LoadsAtAnyAddress) {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (argc != 6) {
-    fprintf(stderr, "usage: %s [gtest options] HELLO.EXE BREAK_PROBE.EXE LINUX-HELLO HELLO-MESSAGE.EXE FILE_HOLDER.EXE\n",
+    fprintf(stderr,
+            "usage: %s [gtest options] HELLO.EXE BREAK_PROBE.EXE LINUX-HELLO HELLO-MESSAGE.EXE FILE_HOLDER.EXE\n",
             argv[0]);
     return 2;
   }

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/folder_files.h"
-#include "tests/e2e/program_run.h"
 #include "tests/message_tool/pick_output.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/program_run.h"
 #include "tests/windows/wine_run.h"
 
 namespace {
@@ -26,8 +26,8 @@ using e2e::RunResult;
 using message_tool_test::ParsePick;
 using message_tool_test::PickLines;
 using message_tool_test::SevenAndAHalf;
-using wine::WineSuite;
 using wine::WindowsRun;
+using wine::WineSuite;
 
 constexpr char kClock[] = "2026-12-22 10:00:30";
 
@@ -67,53 +67,149 @@ const std::string kCrLfText = "Hello there\r\nSecond line\r\n";
 // one ANSI code page holds together.
 const std::string kRussian = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80";
 const std::string kRussianText = kRussian + "\r\n";
-const std::string kGreetingsName = "Gr\xC3\xBC\xC3\x9F" "e \xD0\x9F\xD1\x80\xD0\xB8.txt";
+const std::string kGreetingsName =
+    "Gr\xC3\xBC\xC3\x9F"
+    "e \xD0\x9F\xD1\x80\xD0\xB8.txt";
 const std::string kMessagesName = "\xD1\x81\xD0\xBE\xD0\xBE\xD0\xB1\xD1\x89\xD0\xB5\xD0\xBD\xD0\xB8\xD1\x8F";
 
 const ToolCase kToolCases[] = {
-    {"MakeFromCrLfTextWithOutput", {{"sayings.txt", kCrLfText}}, {"make", "-o", "message", "sayings.txt"}, "", 0,
-     "", "", {{"sayings.txt", kCrLfText}, {"message", Record("Hello there") + Record("Second line")}}},
-    {"MakeFromStandardInputToStandardOutput", {}, {"make"}, "One\r\nTwo\r\n", 0, Record("One") + Record("Two"), "",
-     {}},
+    {"MakeFromCrLfTextWithOutput",
+     {{"sayings.txt", kCrLfText}},
+     {"make", "-o", "message", "sayings.txt"},
+     "",
+     0,
+     "",
+     "",
+     {{"sayings.txt", kCrLfText}, {"message", Record("Hello there") + Record("Second line")}}},
+    {"MakeFromStandardInputToStandardOutput", {}, {"make"}, "One\r\nTwo\r\n", 0, Record("One") + Record("Two"), "", {}},
     // A failed make names every line that does not fit and leaves OUT as it was.
     {"MakeRefusesLongLinesAndKeepsTheOldFile",
      {{"message", Record("Old")}, {"long.txt", std::string(85, 'x') + "\r\nok\r\n" + std::string(81, 'y') + "\r\n"}},
-     {"make", "-o", "message", "long.txt"}, "", 1, "", "long.txt:3: 81 bytes",
+     {"make", "-o", "message", "long.txt"},
+     "",
+     1,
+     "",
+     "long.txt:3: 81 bytes",
      {{"message", Record("Old")}, {"long.txt", std::string(85, 'x') + "\r\nok\r\n" + std::string(81, 'y') + "\r\n"}}},
-    {"MakeReplacesAnOlderFileWhole", {{"message", std::string(400, 'o')}, {"new.txt", "New\r\n"}},
-     {"make", "-o", "message", "new.txt"}, "", 0, "", "", {{"message", Record("New")}, {"new.txt", "New\r\n"}}},
+    {"MakeReplacesAnOlderFileWhole",
+     {{"message", std::string(400, 'o')}, {"new.txt", "New\r\n"}},
+     {"make", "-o", "message", "new.txt"},
+     "",
+     0,
+     "",
+     "",
+     {{"message", Record("New")}, {"new.txt", "New\r\n"}}},
     {"AddMakesAMissingFile", {}, {"add", "message", "New one"}, "", 0, "", "", {{"message", Record("New one")}}},
-    {"AddAppendsOneRecordPerText", {{"message", Record("A")}}, {"add", "message", "B", "C"}, "", 0, "", "",
+    {"AddAppendsOneRecordPerText",
+     {{"message", Record("A")}},
+     {"add", "message", "B", "C"},
+     "",
+     0,
+     "",
+     "",
      {{"message", Record("A") + Record("B") + Record("C")}}},
-    {"AddRefusesAFileOfNoWholeRecords", {{"message", std::string(81, 'x')}}, {"add", "message", "B"}, "", 1, "",
-     "81 bytes is no whole number of 80-byte records", {{"message", std::string(81, 'x')}}},
-    {"ListShowsEachRecord", {{"message", Record("One") + Record("Two")}}, {"list", "message"}, "", 0,
-     "1: One\n2: Two\n", "", {{"message", Record("One") + Record("Two")}}},
-    {"CheckPassesAMadeFile", {{"message", Record("One") + Record("Two")}}, {"check", "message"}, "", 0, "", "",
+    {"AddRefusesAFileOfNoWholeRecords",
+     {{"message", std::string(81, 'x')}},
+     {"add", "message", "B"},
+     "",
+     1,
+     "",
+     "81 bytes is no whole number of 80-byte records",
+     {{"message", std::string(81, 'x')}}},
+    {"ListShowsEachRecord",
+     {{"message", Record("One") + Record("Two")}},
+     {"list", "message"},
+     "",
+     0,
+     "1: One\n2: Two\n",
+     "",
+     {{"message", Record("One") + Record("Two")}}},
+    {"CheckPassesAMadeFile",
+     {{"message", Record("One") + Record("Two")}},
+     {"check", "message"},
+     "",
+     0,
+     "",
+     "",
      {{"message", Record("One") + Record("Two")}}},
     // The hand-made file that gives broken notes: check names the likely cause.
-    {"CheckNamesTheLineEndsOfAHandMadeFile", {{"message", kCrLfText}}, {"check", "message"}, "", 1,
+    {"CheckNamesTheLineEndsOfAHandMadeFile",
+     {{"message", kCrLfText}},
+     {"check", "message"},
+     "",
+     1,
      "message: 2 problems\n"
      "message: likely cause: the file holds line ends (CR LF): it looks like text; make it with `hello-message make`\n"
      "message: record 1 is short: 26 of 80 bytes (the note gets zero bytes after them)\n"
      "message: record 1: 4 control bytes, the first 0Dh at byte 12\n",
-     "", {{"message", kCrLfText}}},
+     "",
+     {{"message", kCrLfText}}},
     // Names and texts beyond any ANSI code page: UTF-16 to Windows, UTF-8 in
     // the files, as on Linux.
-    {"MakeWithNamesOutsideTheCodePage", {{kGreetingsName, kRussianText}}, {"make", "-o", kMessagesName, kGreetingsName},
-     "", 0, "", "", {{kGreetingsName, kRussianText}, {kMessagesName, Record(kRussian)}}},
-    {"AddStoresUtf8", {}, {"add", kMessagesName, "Gr\xC3\xBC\xC3\x9F" "e", kRussian}, "", 0, "", "",
-     {{kMessagesName, Record("Gr\xC3\xBC\xC3\x9F" "e") + Record(kRussian)}}},
-    {"AddInCodePage437", {}, {"add", "--cp437", "message", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x80\x93 \xCE\xB1"}, "", 0, "",
-     "", {{"message", Record("Gr\x81\xE1" "e - \xE0")}}},
-    {"ListOfANameOutsideTheCodePage", {{kMessagesName, Record(kRussian)}}, {"list", kMessagesName}, "", 0,
-     "1: " + kRussian + "\n", "", {{kMessagesName, Record(kRussian)}}},
-    {"MissingNameOutsideTheCodePageIsNamed", {}, {"list", kGreetingsName}, "", 1, "",
-     "hello-message: " + kGreetingsName + ": ", {}},
-    {"MakeDropsTheMarkOfNotepad", {{"notepad.txt", "\xEF\xBB\xBFHello\r\n"}}, {"make", "notepad.txt"}, "", 0,
-     Record("Hello"), "", {{"notepad.txt", "\xEF\xBB\xBFHello\r\n"}}},
-    {"MakeNamesNotepadsUnicode", {{"unicode.txt", std::string("\xFF\xFEH\0i\0", 6)}}, {"make", "unicode.txt"}, "", 1,
-     "", "unicode.txt: UTF-16 text (little-endian", {{"unicode.txt", std::string("\xFF\xFEH\0i\0", 6)}}},
+    {"MakeWithNamesOutsideTheCodePage",
+     {{kGreetingsName, kRussianText}},
+     {"make", "-o", kMessagesName, kGreetingsName},
+     "",
+     0,
+     "",
+     "",
+     {{kGreetingsName, kRussianText}, {kMessagesName, Record(kRussian)}}},
+    {"AddStoresUtf8",
+     {},
+     {"add", kMessagesName,
+      "Gr\xC3\xBC\xC3\x9F"
+      "e",
+      kRussian},
+     "",
+     0,
+     "",
+     "",
+     {{kMessagesName, Record("Gr\xC3\xBC\xC3\x9F"
+                             "e") +
+                          Record(kRussian)}}},
+    {"AddInCodePage437",
+     {},
+     {"add", "--cp437", "message",
+      "Gr\xC3\xBC\xC3\x9F"
+      "e \xE2\x80\x93 \xCE\xB1"},
+     "",
+     0,
+     "",
+     "",
+     {{"message", Record("Gr\x81\xE1"
+                         "e - \xE0")}}},
+    {"ListOfANameOutsideTheCodePage",
+     {{kMessagesName, Record(kRussian)}},
+     {"list", kMessagesName},
+     "",
+     0,
+     "1: " + kRussian + "\n",
+     "",
+     {{kMessagesName, Record(kRussian)}}},
+    {"MissingNameOutsideTheCodePageIsNamed",
+     {},
+     {"list", kGreetingsName},
+     "",
+     1,
+     "",
+     "hello-message: " + kGreetingsName + ": ",
+     {}},
+    {"MakeDropsTheMarkOfNotepad",
+     {{"notepad.txt", "\xEF\xBB\xBFHello\r\n"}},
+     {"make", "notepad.txt"},
+     "",
+     0,
+     Record("Hello"),
+     "",
+     {{"notepad.txt", "\xEF\xBB\xBFHello\r\n"}}},
+    {"MakeNamesNotepadsUnicode",
+     {{"unicode.txt", std::string("\xFF\xFEH\0i\0", 6)}},
+     {"make", "unicode.txt"},
+     "",
+     1,
+     "",
+     "unicode.txt: UTF-16 text (little-endian",
+     {{"unicode.txt", std::string("\xFF\xFEH\0i\0", 6)}}},
     {"MissingFileIsNamed", {}, {"list", "message"}, "", 1, "", "hello-message: message: ", {}},
 };
 
@@ -144,8 +240,8 @@ TEST(WindowsToolReadOnly, CheckAndPickShowWhatHelloExeStopsWith) {
   e2e::WriteFile(directory / "message", Record("One"));
   ASSERT_EQ(chmod((directory / "message").c_str(), 0444), 0);
   const std::string stops = "hello stops with \"Error 75  at pgm-ctr: 27 \" and exit code 75";
-  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"check", "message"},
-                                                    std::vector<std::string>{"pick", "message", "10:00"}}) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"check", "message"}, std::vector<std::string>{"pick", "message", "10:00"}}) {
     WindowsRun run;
     run.program = wine::Windows::Tool;
     run.clock = kClock;
@@ -165,7 +261,8 @@ TEST(WindowsToolReadOnly, CheckAndPickShowWhatHelloExeStopsWith) {
 // to it as UTF-16, lines ended by CR LF.
 TEST(WindowsToolConsole, ShowsUtf8Text) {
   const fs::path directory = WineSuite::NewDirectory(false);
-  e2e::WriteFile(directory / "message", Record(kRussian) + Record("Gr\xC3\xBC\xC3\x9F" "e"));
+  e2e::WriteFile(directory / "message", Record(kRussian) + Record("Gr\xC3\xBC\xC3\x9F"
+                                                                  "e"));
   WindowsRun run;
   run.program = wine::Windows::Tool;
   run.clock = kClock;
@@ -174,8 +271,9 @@ TEST(WindowsToolConsole, ShowsUtf8Text) {
   run.arguments = {"list", "message"};
   const RunResult result = WineSuite::RunWindows(directory, run);
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(wine::ShownLines(result.screen),
-            (std::vector<std::string>{"1: " + kRussian, "2: Gr\xC3\xBC\xC3\x9F" "e"}));
+  EXPECT_EQ(wine::ShownLines(result.screen), (std::vector<std::string>{"1: " + kRussian,
+                                                                       "2: Gr\xC3\xBC\xC3\x9F"
+                                                                       "e"}));
 }
 
 // The help of the Windows build sends the reader to the zip's README, in lines
@@ -257,7 +355,8 @@ TEST(WindowsToolAtOnce, AddsKeepEveryRecord) {
   EXPECT_EQ(contents.substr(0, 80), Record("first"));
   std::multiset<std::string> records;
   for (size_t at = 80; at < contents.size(); at += 80) records.insert(contents.substr(at, 80));
-  for (int index = 0; index < kAdds; ++index) EXPECT_EQ(records.count(Record("add " + std::to_string(index))), 1u) << index;
+  for (int index = 0; index < kAdds; ++index)
+    EXPECT_EQ(records.count(Record("add " + std::to_string(index))), 1u) << index;
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/e2e/note_model.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/note_model.h"
+#include "tests/support/program_run.h"
 
 namespace e2e {
 
@@ -62,10 +62,9 @@ inline void PrintTo(const GreetingCase& example, std::ostream* out) {
 }
 
 inline const std::vector<GreetingCase> kGreetingCases = {
-    {0, 0, "GOOD NIGHT ! :"},     {2, 59, "GOOD NIGHT ! :"},    {3, 0, "GOOD MORNING ! :"},
-    {7, 59, "GOOD MORNING ! :"},  {8, 0, "GOOD DAY ! :"},       {14, 59, "GOOD DAY ! :"},
-    {15, 0, "GOOD EVENING ! :"},  {20, 59, "GOOD EVENING ! :"}, {21, 0, "GOOD NIGHT ! :"},
-    {23, 59, "GOOD NIGHT ! :"},
+    {0, 0, "GOOD NIGHT ! :"},  {2, 59, "GOOD NIGHT ! :"},  {3, 0, "GOOD MORNING ! :"},  {7, 59, "GOOD MORNING ! :"},
+    {8, 0, "GOOD DAY ! :"},    {14, 59, "GOOD DAY ! :"},   {15, 0, "GOOD EVENING ! :"}, {20, 59, "GOOD EVENING ! :"},
+    {21, 0, "GOOD NIGHT ! :"}, {23, 59, "GOOD NIGHT ! :"},
 };
 
 // Message files and moments: the note holds exactly the record the draw picks.

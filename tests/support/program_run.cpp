@@ -1,4 +1,4 @@
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -132,7 +132,8 @@ std::string ReachableLibrary(const std::string& library) {
   }
   const auto [entry, added] = copies.made.try_emplace(library);
   if (added) {
-    const fs::path copy = copies.folder / (std::to_string(copies.made.size()) + "-" + fs::path(library).filename().string());
+    const fs::path copy =
+        copies.folder / (std::to_string(copies.made.size()) + "-" + fs::path(library).filename().string());
     fs::copy_file(library, copy);
     fs::permissions(copy, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     entry->second = copy.string();

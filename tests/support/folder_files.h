@@ -3,9 +3,9 @@
 #pragma once
 
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
 
 namespace e2e {
 
@@ -35,8 +35,8 @@ inline Files Holdings(const std::filesystem::path& directory) {
   Files files;
   for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(directory)) {
     const std::string name = entry.path().filename();
-    files[name] = entry.is_symlink() ? "->" + std::filesystem::read_symlink(entry.path()).string()
-                                     : ReadFile(entry.path());
+    files[name] =
+        entry.is_symlink() ? "->" + std::filesystem::read_symlink(entry.path()).string() : ReadFile(entry.path());
   }
   return files;
 }

@@ -26,9 +26,9 @@ enum class TerminalMode {
 // Who runs the program when the suite runs as root (a suite run by another
 // user always runs it as that user).
 enum class Runner {
-  Unprivileged,              // the unprivileged user, to whom the directory and all in it are handed first
-  UnprivilegedAsOwnersAre,   // the unprivileged user, the owners left as the test set them
-  Root,                      // root itself
+  Unprivileged,             // the unprivileged user, to whom the directory and all in it are handed first
+  UnprivilegedAsOwnersAre,  // the unprivileged user, the owners left as the test set them
+  Root,                     // root itself
 };
 
 struct RunOptions {
@@ -37,7 +37,7 @@ struct RunOptions {
   std::vector<int> heldSignals;  // held as the program starts (as a parent may hold them), each one pending
   TerminalMode terminal = TerminalMode::None;
   std::vector<std::string> extraEnvironment;  // NAME=value; LD_PRELOAD's libraries after libfaketime
-  long fileSizeLimit = -1;                     // bytes (RLIMIT_FSIZE); -1: as the suite's own
+  long fileSizeLimit = -1;                    // bytes (RLIMIT_FSIZE); -1: as the suite's own
   std::vector<std::string> arguments;         // the command line after the program's name
 
   RunOptions& At(std::string localTime) {
@@ -71,11 +71,11 @@ struct RunOptions {
 };
 
 struct RunResult {
-  int exitCode = -1;    // the exit status, or -1 when the program did not exit by itself
-  int signal = 0;       // the signal that ended it, if any
-  std::string out;      // standard output
-  std::string err;      // standard error
-  std::string screen;   // what reached the pseudo-terminal (carriage returns removed)
+  int exitCode = -1;   // the exit status, or -1 when the program did not exit by itself
+  int signal = 0;      // the signal that ended it, if any
+  std::string out;     // standard output
+  std::string err;     // standard error
+  std::string screen;  // what reached the pseudo-terminal (carriage returns removed)
   // The files libfaketime made for the run's process and did not remove itself
   // (the run removes them afterwards).
   std::vector<std::string> sharedMemoryLeft;
