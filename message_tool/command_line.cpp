@@ -83,10 +83,10 @@ const char kHelp[] =
     "\n"
     "Manual: " HELLO_MESSAGE_MANUAL "\n";
 
-const char kVersion[] =
-    "hello-message " HELLO_VERSION "\n"
-    "Copyright (c) 2026 the hello authors\n"
-    "MIT License: free to use, change and pass on, with no warranty.\n";
+const char kVersion[] = "hello-message " HELLO_VERSION
+                        "\n"
+                        "Copyright (c) 2026 the hello authors\n"
+                        "MIT License: free to use, change and pass on, with no warranty.\n";
 
 struct Arguments {
   std::string command;

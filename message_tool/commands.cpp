@@ -140,7 +140,8 @@ int CheckCommand(const std::string& file, const CommandOptions& options) {
     }
   }
   if (length > 0) {
-    for (const std::string& warning : FairnessWarnings(CountDraws(length, false))) report += name + ": " + warning + "\n";
+    for (const std::string& warning : FairnessWarnings(CountDraws(length, false)))
+      report += name + ": " + warning + "\n";
   }
   WriteStandardOutput(report);
   return problems == 0 ? 0 : 1;
@@ -169,8 +170,8 @@ int PickCommand(const std::string& file, const std::string& time, const CommandO
   const std::string greeting = GreetingAt(moment.time);
   const uint32_t number = RecordDraw(messages.length()).RecordAt(moment.ticks);
   const uint64_t records = messages.records();
-  std::string shown = heading + ": record " + std::to_string(number) + " of " + std::to_string(records) + "\n" +
-                      greeting + "\n";
+  std::string shown =
+      heading + ": record " + std::to_string(number) + " of " + std::to_string(records) + "\n" + greeting + "\n";
   if (number > records) {
     shown += std::to_string(number) + " (none: the note gets 80 zero bytes):\n";
   } else {
@@ -191,8 +192,9 @@ int OddsCommand(const std::string& file, const CommandOptions& options) {
                       "records that can come up: " + std::to_string(odds.reachable) + "\n";
   if (odds.records > 0) {
     shown += "fewest tick counts for one record: " + std::to_string(odds.fewest) + " (record " +
-             std::to_string(odds.fewestRecord) + ")\n" + "most tick counts for one record: " +
-             std::to_string(odds.most) + " (record " + std::to_string(odds.mostRecord) + ")\n";
+             std::to_string(odds.fewestRecord) + ")\n" +
+             "most tick counts for one record: " + std::to_string(odds.most) + " (record " +
+             std::to_string(odds.mostRecord) + ")\n";
   }
   for (size_t index = 0; index < odds.perRecord.size(); ++index) {
     shown += "record " + std::to_string(index + 1) + ": " + std::to_string(odds.perRecord[index]) + "\n";

@@ -11,6 +11,7 @@ namespace message_tool {
 namespace {
 
 // 00h to 1Fh as the display shows them (00h is a blank).
+// clang-format off
 constexpr char16_t kLowCharacters[] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
     0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
@@ -37,12 +38,15 @@ struct PlainRow {
   char32_t character;
   const char* plain;
 };
+// clang-format on
+// clang-format off
 constexpr PlainRow kPlainPunctuation[] = {
     {0x2013, "-"},  {0x2014, "-"},  // en dash, em dash
     {0x2018, "'"},  {0x2019, "'"},  // left and right single quotation marks
     {0x201C, "\""}, {0x201D, "\""}, // left and right double quotation marks
     {0x2026, "..."},                // horizontal ellipsis
 };
+// clang-format on
 
 }  // namespace
 

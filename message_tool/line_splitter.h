@@ -41,9 +41,9 @@ class LineSplitter {
   void Hand(std::string_view kept, uint64_t length, char last);
 
   Take take_;
-  std::string partial_;      // the kept start of a line that is not ended yet
+  std::string partial_;  // the kept start of a line that is not ended yet
   uint64_t partialLength_ = 0;
-  char partialLast_{};       // its last byte so far, kept or not
+  char partialLast_{};  // its last byte so far, kept or not
   uint64_t number_ = 1;
 };
 

@@ -50,7 +50,8 @@ std::string ShowRecord(const std::string& record, ShowAs form) {
 
 std::string ListingLine(uint64_t number, const std::string& record, ShowAs form) {
   std::string line = std::to_string(number);
-  if (record.size() < kRecordBytes) line += " (short, " + std::to_string(record.size()) + (record.size() == 1 ? " byte)" : " bytes)");
+  if (record.size() < kRecordBytes)
+    line += " (short, " + std::to_string(record.size()) + (record.size() == 1 ? " byte)" : " bytes)");
   return line + ": " + ShowRecord(record, form) + "\n";
 }
 

@@ -48,10 +48,9 @@ class MessageFile {
   size_t ReadAt(uint64_t at, char* into, size_t count);
 
  private:
-
   std::string name_;    // as shown in messages
   intptr_t file_ = -1;  // a descriptor, or a Win32 handle (-1 for none)
-  bool owned_{};       // closed at the end (standard input is not)
+  bool owned_{};        // closed at the end (standard input is not)
   uint64_t length_{};
   bool regular_{};
   std::string block_;

@@ -13,8 +13,8 @@
 
 #include <string_view>
 
-#include "message_tool/output_file.h"
 #include "channels/file_service.h"
+#include "message_tool/output_file.h"
 #include "message_tool/program_open.h"
 #include "message_tool/tool_error.h"
 

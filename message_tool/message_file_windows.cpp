@@ -28,8 +28,8 @@ constexpr win32::Dword kShareAll = win32::kShareRead | win32::kShareWrite | win3
 // Windows's own message for the Win32 code `code`.
 std::string SystemMessage(win32::Dword code) {
   char16_t text[256] = {};
-  win32::Dword length = win32::FormatMessageW(win32::kFormatFromSystem | win32::kFormatIgnoreInserts, nullptr, code,
-                                              0, text, sizeof text / sizeof text[0], nullptr);
+  win32::Dword length = win32::FormatMessageW(win32::kFormatFromSystem | win32::kFormatIgnoreInserts, nullptr, code, 0,
+                                              text, sizeof text / sizeof text[0], nullptr);
   // Windows ends its messages with a full stop and CR LF.
   while (length > 0 && (text[length - 1] == u'\r' || text[length - 1] == u'\n' || text[length - 1] == u' ' ||
                         text[length - 1] == u'.')) {
@@ -65,9 +65,8 @@ win32::Handle HandleOf(intptr_t file) { return reinterpret_cast<win32::Handle>(f
 }
 
 win32::Handle OpenForReading(const std::string& name) {
-  const win32::Handle file =
-      win32::CreateFileW(WideOf(name).c_str(), win32::kGenericRead, kShareAll, nullptr, win32::kOpenExisting,
-                         win32::kAttributeNormal, nullptr);
+  const win32::Handle file = win32::CreateFileW(WideOf(name).c_str(), win32::kGenericRead, kShareAll, nullptr,
+                                                win32::kOpenExisting, win32::kAttributeNormal, nullptr);
   if (file == win32::kInvalidHandle) FailToOpen(name);
   return file;
 }
@@ -217,7 +216,8 @@ void AppendRecords(const std::string& name, const std::string& records) {
   if (regular && !LockWhole(file, lockPlace)) CloseAndFail(file, name);
   int64_t end = 0;
   // The records go where the file ends under the lock.
-  if (regular && (!win32::GetFileSizeEx(file, &end) || !win32::SetFilePointerEx(file, end, nullptr, win32::kFromStart))) {
+  if (regular &&
+      (!win32::GetFileSizeEx(file, &end) || !win32::SetFilePointerEx(file, end, nullptr, win32::kFromStart))) {
     CloseAndFail(file, name);
   }
   if (regular && end % static_cast<int64_t>(kRecordBytes) != 0) {

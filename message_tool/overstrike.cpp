@@ -49,8 +49,8 @@ Overstruck ReadOverstrike(std::string_view line) {
       cells.push_back(struck);
     } else {
       const Cell under = cells[cursor];
-      const bool same = under.length == struck.length && line.compare(under.at, under.length, line, struck.at,
-                                                                      struck.length) == 0;
+      const bool same =
+          under.length == struck.length && line.compare(under.at, under.length, line, struck.at, struck.length) == 0;
       if (!IsPrintable(line, struck)) return unchanged;
       if (!same && !IsUnderscore(line, under) && !IsUnderscore(line, struck)) return unchanged;
       if (IsUnderscore(line, under)) cells[cursor] = struck;

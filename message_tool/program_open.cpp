@@ -16,8 +16,8 @@ std::string NumberForm(uint32_t value) {
 }
 
 std::string StopsWith(uint16_t number, uint32_t place) {
-  return "hello stops with \"Error" + NumberForm(number) + " at pgm-ctr:" + NumberForm(place) +
-         "\" and exit code " + std::to_string(number);
+  return "hello stops with \"Error" + NumberForm(number) + " at pgm-ctr:" + NumberForm(place) + "\" and exit code " +
+         std::to_string(number);
 }
 
 }  // namespace
@@ -28,8 +28,10 @@ std::string ProgramRefusal(const std::string& name, uint64_t lengthBytes) {
   }
   // From 2 GiB the length is taken as a negative number, and from 4 GiB the
   // file is refused when its channel is opened.
-  if (lengthBytes >= (uint64_t{1} << 32)) return "4 GiB or more: " + StopsWith(kErrorAccessDenied, kPlaceOpenMessageFile);
-  if (lengthBytes >= (uint64_t{1} << 31)) return "2 GiB up to 4 GiB: " + StopsWith(kErrorBadRecordNumber, kPlaceReadRecord);
+  if (lengthBytes >= (uint64_t{1} << 32))
+    return "4 GiB or more: " + StopsWith(kErrorAccessDenied, kPlaceOpenMessageFile);
+  if (lengthBytes >= (uint64_t{1} << 31))
+    return "2 GiB up to 4 GiB: " + StopsWith(kErrorBadRecordNumber, kPlaceReadRecord);
   return "";
 }
 

@@ -35,8 +35,8 @@ SpoolFile::SpoolFile() {
     PutNumber(name, win32::GetCurrentProcessId());
     name += u"-";
     PutNumber(name, static_cast<uint32_t>(attempt));
-    file = win32::CreateFileW(name.c_str(), win32::kGenericRead | win32::kGenericWrite, 0, nullptr,
-                              win32::kCreateNew, win32::kAttributeTemporary | win32::kFlagDeleteOnClose, nullptr);
+    file = win32::CreateFileW(name.c_str(), win32::kGenericRead | win32::kGenericWrite, 0, nullptr, win32::kCreateNew,
+                              win32::kAttributeTemporary | win32::kFlagDeleteOnClose, nullptr);
     if (file == win32::kInvalidHandle && win32::GetLastError() != win32::kErrorFileExists) break;
   }
   if (file == win32::kInvalidHandle) FailWithSystemMessage(name_);

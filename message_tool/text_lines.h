@@ -29,8 +29,8 @@ struct LinePiece {
 };
 
 struct SourceLine {
-  std::string_view text;  // the line's bytes, or the first of them (cut())
-  uint64_t length = 0;    // the bytes of the whole line
+  std::string_view text;          // the line's bytes, or the first of them (cut())
+  uint64_t length = 0;            // the bytes of the whole line
   std::vector<LinePiece> pieces;  // in order; the first begins at 0
 
   // Whether only the start of the line is in `text`.

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Checks that the C++ files of the folders below follow .clang-format, and shows
 # how clang-format would change each one that does not (clang-format -i FILE
-# makes the change). A folder joins the list once its files all follow it.
+# makes the change).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/require-packages.sh
 require_packages clang-format
 
-folders=(bench channels frame greeting platform tests/channels tests/clock tests/dos tests/e2e tests/faults tests/frame
-         tests/greeting tests/platform tests/support tests/windows)
+folders=(bench channels frame greeting message_tool platform tests/channels tests/clock tests/dos tests/e2e tests/faults
+         tests/frame tests/greeting tests/message_tool tests/platform tests/support tests/windows)
 
 checked=0
 differing=0

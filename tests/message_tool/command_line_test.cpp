@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/program_run.h"
 #include "tests/message_tool/tool_run.h"
+#include "tests/support/program_run.h"
 
 namespace message_tool_test {
 namespace {
@@ -23,6 +23,7 @@ struct BadCommandLine {
   std::string reason;  // the first line of standard error, after "hello-message: "
 };
 
+// clang-format off
 const std::vector<BadCommandLine> kBadCommandLines = {
     {"NoCommand", {}, "no command given"},
     {"UnknownCommand", {"frob", "message"}, "no command 'frob'"},
@@ -65,6 +66,7 @@ const std::vector<BadCommandLine> kBadCommandLines = {
      "tick count '00000001': give a whole number from 0 to 1573039"},
     {"TicksAndATime", {"pick", "--ticks", "5", "message", "10:00"}, "pick takes a TIME or --ticks N, not both"},
 };
+// clang-format on
 
 class BadCommand : public ::testing::TestWithParam<BadCommandLine> {};
 

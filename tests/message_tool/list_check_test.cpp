@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/message_tool/tool_run.h"
 #include "tests/support/note_model.h"
 #include "tests/support/program_run.h"
-#include "tests/message_tool/tool_run.h"
 
 namespace message_tool_test {
 namespace {
@@ -20,8 +20,10 @@ using e2e::Record;
 
 // Three records: plain text with a backslash, one with a tab, a carriage
 // return, a zero byte, DEL and code page 437 letters, and a short last one.
-const std::string kMixed = Record("Plain text, C:\\DOS  ") + Record(std::string("Tab\there\rzero") + '\0' +
-                                                                    "\x7F" "end \x81\xE1\xFF") +
+const std::string kMixed = Record("Plain text, C:\\DOS  ") +
+                           Record(std::string("Tab\there\rzero") + '\0' +
+                                  "\x7F"
+                                  "end \x81\xE1\xFF") +
                            "short\x01";
 
 // Records shown as text (the default), as ASCII and as code page 437.
@@ -37,8 +39,11 @@ const std::string kUtf8Text = "t\xC3\xB6tet \xD0\x9C\xD0\xB8\xD1\x80 \xF0\x9F\x9
 // U+0080 and U+009F (control characters), U+00A0 (the first that is not), a
 // sequence cut short, a lone lead byte, an overlong form, a byte that leads no
 // character before three that would follow one.
-const std::string kUtf8Edges = "\xC2\x80|\xC2\x9F|\xC2\xA0|\xE2\x82" "c\xC3|\xC0\xAF|\x81\x80\x80\x80";
+const std::string kUtf8Edges =
+    "\xC2\x80|\xC2\x9F|\xC2\xA0|\xE2\x82"
+    "c\xC3|\xC0\xAF|\x81\x80\x80\x80";
 
+// clang-format off
 const std::vector<ShowCase> kShowCases = {
     {"Utf8TextStandsAsItIs", kUtf8Text, "", kUtf8Text},
     {"AsciiEscapesUtf8Text", kUtf8Text, "--ascii",
@@ -48,6 +53,7 @@ const std::vector<ShowCase> kShowCases = {
     {"ControlBytesAreEscapedAsText", "a\tb\x7F\\", "", "a\\x09b\\x7F\\\\"},
     {"Cp437ShowsTheDisplaysCharacters", "\x82t\x82 \x01", "--cp437", "\xC3\xA9t\xC3\xA9 \xE2\x98\xBA"},
 };
+// clang-format on
 
 class Show : public ::testing::TestWithParam<ShowCase> {};
 
@@ -65,7 +71,8 @@ TEST_P(Show, ListAndPickShowTheRecordSo) {
   EXPECT_EQ(picked.out.substr(picked.out.rfind("\n1: ")), "\n1: " + c.shown + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Show, ::testing::ValuesIn(kShowCases), [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, Show, ::testing::ValuesIn(kShowCases),
+                         [](const auto& test) { return test.param.name; });
 
 TEST(List, ShowsEveryByteUnambiguously) {
   const e2e::TempDirectory directory;
@@ -86,7 +93,8 @@ TEST(List, Cp437ShowsTheDisplaysCharacters) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out,
             "1: Plain text, C:\\\\DOS\n"
-            "2: Tab\xE2\x97\x8Bhere\xE2\x99\xAAzero\\x00\xE2\x8C\x82" "end \xC3\xBC\xC3\x9F\\xFF\n"
+            "2: Tab\xE2\x97\x8Bhere\xE2\x99\xAAzero\\x00\xE2\x8C\x82"
+            "end \xC3\xBC\xC3\x9F\\xFF\n"
             "3 (short, 6 bytes): short\xE2\x98\xBA\n");
 }
 
@@ -125,12 +133,13 @@ struct CheckCase {
   std::string name;
   std::string contents;
   int exitCode;
-  std::string report;  // standard output
+  std::string report;             // standard output
   bool reportStartsOnly = false;  // the report begins so (warnings of the odds follow)
 };
 
 const std::string kMakeIt = "make it with `hello-message make`";
 
+// clang-format off
 const std::vector<CheckCase> kCheckCases = {
     {"WholeRecordsOfText", Record("one") + Record("two \x81"), 0, ""},
     {"EmptyFile", "", 1, "message: 1 problem\nmessage: empty: no records (the note gets 80 zero bytes)\n"},
@@ -178,6 +187,7 @@ const std::vector<CheckCase> kCheckCases = {
      "message: record 1: 1 zero byte, the first at byte 3\n"
      "message: record 2: 80 zero bytes, the first at byte 1\n"},
 };
+// clang-format on
 
 class Check : public ::testing::TestWithParam<CheckCase> {};
 
@@ -215,7 +225,8 @@ TEST(Check, ShowsTheFirstTwentyProblemsUnlessAll) {
   const ToolResult all = RunTool(directory.path(), {"check", "--all", "message"});
   EXPECT_EQ(all.exitCode, 1);
   std::string every = problems;
-  every.erase(every.find("message: 10 more"), std::string("message: 10 more not shown (--all shows every one)\n").size());
+  every.erase(every.find("message: 10 more"),
+              std::string("message: 10 more not shown (--all shows every one)\n").size());
   EXPECT_EQ(all.out, "message: 30 problems\n" + every);
 }
 
@@ -236,8 +247,9 @@ TEST(ReadOnly, CheckAndPickShowWhatHelloStopsWith) {
   const e2e::TempDirectory directory;
   e2e::WriteFile(directory / "message", Record("one"));
   ASSERT_EQ(chmod((directory / "message").c_str(), 0444), 0);
-  const std::string stops = "hello opens it for reading and writing, which fails: hello stops with "
-                            "\"Error 75  at pgm-ctr: 27 \" and exit code 75";
+  const std::string stops =
+      "hello opens it for reading and writing, which fails: hello stops with "
+      "\"Error 75  at pgm-ctr: 27 \" and exit code 75";
   ToolSetup setup;
   setup.unprivileged = true;
   const ToolResult check = RunTool(directory.path(), {"check", "message"}, "", {}, setup);

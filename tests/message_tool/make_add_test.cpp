@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/program_run.h"
 #include "tests/message_tool/tool_run.h"
+#include "tests/support/program_run.h"
 
 namespace message_tool_test {
 namespace {
@@ -65,6 +65,7 @@ std::string NumberedRecords(int count) {
   return records;
 }
 
+// clang-format off
 const std::vector<MakeCase> kMakeCases = {
     {"LineFeeds", {}, "one\ntwo\n", {}, Record("one") + Record("two"), 0, ""},
     {"CarriageReturnLineFeedLosesBoth", {}, "one\r\ntwo\r\n", {}, Record("one") + Record("two"), 0, ""},
@@ -228,6 +229,7 @@ const std::vector<MakeCase> kMakeCases = {
     {"MissingFileGivesTheSystemMessage", {"missing.txt"}, "", {}, "", 1, "missing.txt: No such file or directory"},
     {"FolderIsNamed", {"."}, "", {}, "", 1, "hello-message: .: Is a directory\n"},
 };
+// clang-format on
 
 class Make : public ::testing::TestWithParam<MakeCase> {};
 
@@ -273,13 +275,14 @@ TEST(Make, MakesTheSampleMessageFile) {
 
 struct AddCase {
   std::string name;
-  std::string before;                   // the file's contents first
-  std::vector<std::string> arguments;   // after "add FILE"
-  std::string after;                    // the file's contents afterwards
+  std::string before;                  // the file's contents first
+  std::vector<std::string> arguments;  // after "add FILE"
+  std::string after;                   // the file's contents afterwards
   int exitCode = 0;
   std::string message;
 };
 
+// clang-format off
 const std::vector<AddCase> kAddCases = {
     {"ToAnEmptyFile", "", {"one", "two"}, Record("one") + Record("two"), 0, ""},
     {"AfterTheLastRecord", Record("one"), {"two"}, Record("one") + Record("two"), 0, ""},
@@ -307,6 +310,7 @@ const std::vector<AddCase> kAddCases = {
      "hello-message: left out 1 text longer than 80 bytes\n"
      "hello-message: no record is left of 1 text; nothing added\n"},
 };
+// clang-format on
 
 class Add : public ::testing::TestWithParam<AddCase> {};
 
@@ -323,8 +327,7 @@ TEST_P(Add, LeavesExactlyTheseBytes) {
   ExpectMessage(result.err, c.message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Add, ::testing::ValuesIn(kAddCases),
-                         [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, Add, ::testing::ValuesIn(kAddCases), [](const auto& test) { return test.param.name; });
 
 TEST(AddToMissingFile, MakesIt) {
   const e2e::TempDirectory directory;

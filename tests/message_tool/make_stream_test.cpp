@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/program_run.h"
 #include "tests/message_tool/tool_run.h"
+#include "tests/support/program_run.h"
 
 namespace message_tool_test {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/note_model.h"
-#include "tests/support/program_run.h"
 #include "tests/message_tool/pick_output.h"
 #include "tests/message_tool/tool_run.h"
+#include "tests/support/note_model.h"
+#include "tests/support/program_run.h"
 
 namespace message_tool_test {
 namespace {
@@ -49,7 +49,8 @@ void ExpectPickShowsTheNote(const e2e::TempDirectory& directory, const std::stri
   record.resize(80, '\0');  // a short last record is read with zero bytes after it
   EXPECT_EQ(record, noteRecord) << pick.out;
   const std::string trimmed = shownRecord.substr(0, shownRecord.find_last_not_of(' ') + 1);
-  const std::string marker = shownRecord.size() < 80 ? " (short, " + std::to_string(shownRecord.size()) + " bytes)" : "";
+  const std::string marker =
+      shownRecord.size() < 80 ? " (short, " + std::to_string(shownRecord.size()) + " bytes)" : "";
   EXPECT_EQ(lines.listing, std::to_string(lines.record) + marker + ": " + trimmed + "\n");
   EXPECT_EQ(lines.heading.substr(0, time.size() + 13), time + ", tick count ");
 }
@@ -195,22 +196,23 @@ TEST_P(PickTicks, ShowTheTimeAndGreetingOfDos) {
   e2e::WriteFile(directory / "message", Record("one"));
   const ToolResult result = RunTool(directory.path(), {"pick", "--ticks", std::to_string(c.ticks), "message"});
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(result.out, c.time + ", tick count " + std::to_string(c.ticks) + ": record 1 of 1\n" + c.greeting +
-                            "\n1: one\n");
+  EXPECT_EQ(result.out,
+            c.time + ", tick count " + std::to_string(c.ticks) + ": record 1 of 1\n" + c.greeting + "\n1: one\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ticks, PickTicks,
-    ::testing::Values(TicksCase{0, "00:00:00.00", "GOOD NIGHT ! :"}, TicksCase{1, "00:00:00.05", "GOOD NIGHT ! :"},
-                      TicksCase{196630, "02:59:59.99", "GOOD NIGHT ! :"},
-                      TicksCase{196631, "03:00:00.05", "GOOD MORNING ! :"},
-                      TicksCase{524346, "07:59:59.96", "GOOD MORNING ! :"},
-                      TicksCase{524347, "08:00:00.01", "GOOD DAY ! :"}, TicksCase{983150, "14:59:59.99", "GOOD DAY ! :"},
-                      TicksCase{983151, "15:00:00.05", "GOOD EVENING ! :"},
-                      TicksCase{1376410, "20:59:59.99", "GOOD EVENING ! :"},
-                      TicksCase{1376411, "21:00:00.05", "GOOD NIGHT ! :"},
-                      TicksCase{1573039, "23:59:59.94", "GOOD NIGHT ! :"}),
-    [](const auto& test) { return "Tick" + std::to_string(test.param.ticks); });
+INSTANTIATE_TEST_SUITE_P(Ticks, PickTicks,
+                         ::testing::Values(TicksCase{0, "00:00:00.00", "GOOD NIGHT ! :"},
+                                           TicksCase{1, "00:00:00.05", "GOOD NIGHT ! :"},
+                                           TicksCase{196630, "02:59:59.99", "GOOD NIGHT ! :"},
+                                           TicksCase{196631, "03:00:00.05", "GOOD MORNING ! :"},
+                                           TicksCase{524346, "07:59:59.96", "GOOD MORNING ! :"},
+                                           TicksCase{524347, "08:00:00.01", "GOOD DAY ! :"},
+                                           TicksCase{983150, "14:59:59.99", "GOOD DAY ! :"},
+                                           TicksCase{983151, "15:00:00.05", "GOOD EVENING ! :"},
+                                           TicksCase{1376410, "20:59:59.99", "GOOD EVENING ! :"},
+                                           TicksCase{1376411, "21:00:00.05", "GOOD NIGHT ! :"},
+                                           TicksCase{1573039, "23:59:59.94", "GOOD NIGHT ! :"}),
+                         [](const auto& test) { return "Tick" + std::to_string(test.param.ticks); });
 
 TEST(Pick, TicksChooseTheRecordOfTheirDraw) {
   const e2e::TempDirectory directory;
@@ -231,8 +233,8 @@ TEST(Pick, WithoutATimeTakesTheTimeNow) {
   // Hundredths that the frozen clock holds exactly (a binary fraction).
   for (const char* time : {"07:59:30.50", "16:45:12.25"}) {
     const ToolResult now = RunTool(directory.path(), {"pick", "message"}, "",
-                                   {"LD_PRELOAD=" + e2e::FakeTimeLibrary(), "ASAN_OPTIONS=verify_asan_link_order=0", "TZ=UTC",
-                                    std::string("FAKETIME=2026-12-22 ") + time + "0000"});
+                                   {"LD_PRELOAD=" + e2e::FakeTimeLibrary(), "ASAN_OPTIONS=verify_asan_link_order=0",
+                                    "TZ=UTC", std::string("FAKETIME=2026-12-22 ") + time + "0000"});
     EXPECT_EQ(now.exitCode, 0) << now.err;
     EXPECT_EQ(now.out, RunTool(directory.path(), {"pick", "message", time}).out);
   }
@@ -277,10 +279,9 @@ TEST(Pick, ReadsOnAfterAShortRead) {
   const e2e::TempDirectory directory;
   e2e::WriteFile(directory / "message", SevenAndAHalf());
   const ToolResult whole = RunTool(directory.path(), {"pick", "message", "16:45"});
-  const ToolResult shortened =
-      RunTool(directory.path(), {"pick", "message", "16:45"}, "",
-              {"LD_PRELOAD=" HELLO_FAULT_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0", "FAULT_FUNCTION=pread",
-               "FAULT_CALL=1", "FAULT_ERRNO=0", "FAULT_ANSWER=7"});
+  const ToolResult shortened = RunTool(directory.path(), {"pick", "message", "16:45"}, "",
+                                       {"LD_PRELOAD=" HELLO_FAULT_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0",
+                                        "FAULT_FUNCTION=pread", "FAULT_CALL=1", "FAULT_ERRNO=0", "FAULT_ANSWER=7"});
   EXPECT_EQ(shortened.exitCode, 0) << shortened.err;
   EXPECT_EQ(shortened.out, whole.out);
   EXPECT_NE(whole.out.find(": Message number "), std::string::npos) << whole.out;
@@ -321,11 +322,10 @@ TEST_P(Odds, CountsEveryTickOfTheDay) {
     perRecord += "record " + std::to_string(index + 1) + ": " + std::to_string(counts[index]) + "\n";
   }
   EXPECT_EQ(result.out, "records: " + std::to_string(c.records) +
-                            "\ntick counts of a day: 1573040\nrecords that can come up: " +
-                            std::to_string(c.records) + "\nfewest tick counts for one record: " +
-                            std::to_string(counts[fewest]) + " (record " + std::to_string(fewest + 1) +
-                            ")\nmost tick counts for one record: " + std::to_string(counts[most]) + " (record " +
-                            std::to_string(most + 1) + ")\n" + perRecord);
+                            "\ntick counts of a day: 1573040\nrecords that can come up: " + std::to_string(c.records) +
+                            "\nfewest tick counts for one record: " + std::to_string(counts[fewest]) + " (record " +
+                            std::to_string(fewest + 1) + ")\nmost tick counts for one record: " +
+                            std::to_string(counts[most]) + " (record " + std::to_string(most + 1) + ")\n" + perRecord);
 }
 
 // One record takes every tick; 100 bytes is a record and a quarter, whose
@@ -351,7 +351,8 @@ TEST(Odds, NamesTheFirstOfRecordsThatTie) {
     std::vector<uint32_t>::iterator first;
     for (; records <= 200; ++records) {
       counts = ModelCounts(records * 80, records);
-      first = test.most ? std::max_element(counts.begin(), counts.end()) : std::min_element(counts.begin(), counts.end());
+      first =
+          test.most ? std::max_element(counts.begin(), counts.end()) : std::min_element(counts.begin(), counts.end());
       if (std::count(counts.begin(), counts.end(), *first) > 1) break;
     }
     ASSERT_LE(records, 200u) << test.line;

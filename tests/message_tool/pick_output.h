@@ -18,7 +18,7 @@ inline std::string SevenAndAHalf() {
 }
 
 struct PickLines {
-  std::string heading;   // "HH:MM:SS.hh, tick count T: record K of N"
+  std::string heading;  // "HH:MM:SS.hh, tick count T: record K of N"
   std::string greeting;
   std::string listing;
   size_t record = 0;

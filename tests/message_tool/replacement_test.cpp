@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/program_run.h"
 #include "tests/message_tool/tool_run.h"
+#include "tests/support/program_run.h"
 #include "tests/support/replacement_cases.h"
 
 namespace message_tool_test {

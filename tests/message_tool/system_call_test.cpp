@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/program_run.h"
 #include "tests/message_tool/tool_run.h"
+#include "tests/support/program_run.h"
 
 namespace message_tool_test {
 namespace {
@@ -25,10 +25,9 @@ namespace {
 using e2e::Record;
 
 std::vector<std::string> Fault(const char* function, int call, int errnoValue, bool answersZero = false) {
-  std::vector<std::string> settings = {
-      "LD_PRELOAD=" HELLO_FAULT_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0",
-      std::string("FAULT_FUNCTION=") + function, "FAULT_CALL=" + std::to_string(call),
-      "FAULT_ERRNO=" + std::to_string(errnoValue)};
+  std::vector<std::string> settings = {"LD_PRELOAD=" HELLO_FAULT_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0",
+                                       std::string("FAULT_FUNCTION=") + function, "FAULT_CALL=" + std::to_string(call),
+                                       "FAULT_ERRNO=" + std::to_string(errnoValue)};
   if (answersZero) settings.push_back("FAULT_ANSWER=0");
   return settings;
 }
@@ -57,6 +56,7 @@ struct FaultCase {
   std::string out;
 };
 
+// clang-format off
 const std::vector<FaultCase> kFaultCases = {
     {"InterruptedReadIsMadeAgain", {"make"}, "one\n", Fault("read", 1, EINTR), 0, "", Record("old"), Record("one")},
     {"FailedReadStops", {"make"}, "one\n", Fault("read", 1, EIO), 1,
@@ -104,6 +104,7 @@ const std::vector<FaultCase> kFaultCases = {
     {"MakeToAFileWhoseCloseFailsLeavesIt", {"make", "-o", "message"}, "one\n", Fault("close", 2, EIO), 1,
      "hello-message: message: Input/output error\n", Record("old"), ""},
 };
+// clang-format on
 
 class SystemCall : public ::testing::TestWithParam<FaultCase> {};
 

@@ -2,9 +2,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <string.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -33,8 +33,9 @@ int ToolImage() {
 // other descriptor takes its number.
 bool SetUpStream(Stream stream, int descriptor, const fs::path& captured, int flags) {
   if (stream == Stream::Closed) return true;
-  const int file = stream == Stream::Folder ? open(".", O_RDONLY)
-                                            : open(stream == Stream::Full ? "/dev/full" : captured.c_str(), flags, 0600);
+  const int file = stream == Stream::Folder
+                       ? open(".", O_RDONLY)
+                       : open(stream == Stream::Full ? "/dev/full" : captured.c_str(), flags, 0600);
   if (file < 0 || dup2(file, descriptor) < 0) return false;
   return file == descriptor || close(file) == 0;
 }

@@ -33,8 +33,8 @@ struct ToolSetup {
   bool unprivileged = false;
   bool keepOwners = false;
   long fileSizeLimit = -1;  // the largest file it may write (RLIMIT_FSIZE); -1: the runs' own bound
-  long openFiles = -1;  // the most descriptors it may hold (RLIMIT_NOFILE); -1: as the test's own
-  long memoryBytes = -1;  // the most address space it may take (RLIMIT_AS); -1: as the test's own
+  long openFiles = -1;      // the most descriptors it may hold (RLIMIT_NOFILE); -1: as the test's own
+  long memoryBytes = -1;    // the most address space it may take (RLIMIT_AS); -1: as the test's own
 };
 
 // A run of the tool that has started and has not yet been waited for. Runs

@@ -113,8 +113,7 @@ class WindowsFailedMake : public ::testing::TestWithParam<replacement::Case> {};
 TEST_P(WindowsFailedMake, LeavesOutAsItWas) {
   const std::string unavailable = replacement::Unavailable(GetParam());
   if (!unavailable.empty()) GTEST_SKIP() << unavailable;
-  replacement::RunCase(GetParam(),
-                       OnWindows(replacement::FailedToolOutput(), Windows::Tool, kMakeArguments),
+  replacement::RunCase(GetParam(), OnWindows(replacement::FailedToolOutput(), Windows::Tool, kMakeArguments),
                        WineSuite::NewDirectory(true));
 }
 
