@@ -69,6 +69,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -590,6 +591,19 @@ int rename(const char* from, const char* to) {
   static const auto real = Next<int (*)(const char*, const char*)>("rename");
   if (Fails(kRename, __builtin_return_address(0))) return -1;
   return real(from, to);
+}
+
+int flock(int descriptor, int operation) {
+  static const auto real = Next<int (*)(int, int)>("flock");
+  if (Fails(kFlock, __builtin_return_address(0))) return -1;
+  return real(descriptor, operation);
+}
+
+// ftruncate64 where the headers give ftruncate that name, as pread above.
+int ftruncate(int descriptor, off_t length) {
+  static const auto real = Next<int (*)(int, off_t)>(&ftruncate, "ftruncate");
+  if (Fails(kFtruncate, __builtin_return_address(0))) return -1;
+  return real(descriptor, length);
 }
 
 }  // extern "C"

@@ -120,6 +120,9 @@ const std::vector<MakeCase> kMakeCases = {
     {"SkipInCp437LeavesOutALongLineForItsLength", {"--skip", "--cp437"},
      "ok\n" + std::string(90, 'a') + "\xE2\x82\xAC\n", {}, Record("ok"), 0,
      "hello-message: left out 1 line longer than 80 bytes\n"},
+    // Tabs make a line of few bytes a record over 80.
+    {"SkipLeavesOutALineThatItsTabsMakeLong", {"--skip"}, "ok\n" + std::string(10, '\t') + "x\n", {}, Record("ok"), 0,
+     "hello-message: left out 1 line longer than 80 bytes\n"},
     {"TruncateStillRefusesControlBytes", {"--truncate"}, "x\x07\n", {}, "", 1, "standard input:1:2: control byte 07h"},
     {"FortuneJoinsTheLinesOfASaying", {"--fortune"}, "First saying\n  on two lines.\n%\n%\nSecond.\n\t\t-- Someone\n\n%\n",
      {}, Record("First saying on two lines.") + Record("Second. -- Someone"), 0, ""},
@@ -449,6 +452,30 @@ TEST(MakeToAFile, WithStandardInputClosed) {
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(e2e::ReadFile(directory / "message"), Record("one"));
   EXPECT_EQ(e2e::DirectoryNames(directory.path()), (std::vector<std::string>{"lines.txt", "message"}));
+}
+
+// With descriptor 0 closed, the records still go to standard output through
+// the tool's temporary file, whichever descriptor that gets.
+TEST(Make, ToStandardOutputWithStandardInputClosed) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "lines.txt", "one\n");
+  ToolSetup setup;
+  setup.input = Stream::Closed;
+  const ToolResult result = RunTool(directory.path(), {"make", "lines.txt"}, "", {}, setup);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, Record("one"));
+}
+
+// An empty setting of the temporary folder names no folder: /tmp is taken
+// (the unprivileged user could not write the top folder).
+TEST(Make, ToStandardOutputWithAnEmptyTemporaryFolderSetting) {
+  const e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "lines.txt", "one\n");
+  ToolSetup setup;
+  setup.unprivileged = true;
+  const ToolResult result = RunTool(directory.path(), {"make", "lines.txt"}, "", {"TMPDIR="}, setup);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, Record("one"));
 }
 
 TEST(MakeToAFile, InAFolderThatCannotBeWrittenLeavesNothing) {

@@ -127,6 +127,30 @@ TEST(MakeEndedBySignal, LeavesNoTemporaryFile) {
   }
 }
 
+// A make that waits for its input with OUT's new file begun, ended by each
+// signal whose default ends a process: no temporary file stays.
+TEST(MakeEndedBySignal, AnyEndingSignalLeavesNoTemporaryFile) {
+  for (const int signal :
+       {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGRTMIN, SIGRTMAX}) {
+    e2e::TempDirectory directory;
+    e2e::WriteFile(directory / "message", Record("old"));
+    ASSERT_EQ(mkfifo((directory / "lines").c_str(), 0600), 0);
+    StartedTool run = StartTool(directory.path(), {"make", "-o", "message", "lines"});
+    const int writer = open((directory / "lines").c_str(), O_WRONLY | O_CLOEXEC);  // once the tool reads it
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "one\n", 4), 4);
+    // The new file is begun before the first line is read.
+    for (int wait = 0; wait < 1000 && e2e::DirectoryNames(directory.path()).size() < 3; ++wait) usleep(10000);
+    EXPECT_EQ(e2e::DirectoryNames(directory.path()).size(), 3u) << "signal " << signal;
+    kill(run.pid, signal);
+    close(writer);
+    FinishTool(run);
+    EXPECT_EQ(e2e::ReadFile(directory / "message"), Record("old")) << "signal " << signal;
+    EXPECT_EQ(e2e::DirectoryNames(directory.path()), (std::vector<std::string>{"lines", "message"}))
+        << "signal " << signal;
+  }
+}
+
 // An append beyond a file-size limit is reported, and the file is cut back to
 // its whole records, so that later appends still take it.
 TEST(AddUnderAFileSizeLimit, ReportsItAndKeepsWholeRecords) {
@@ -139,6 +163,21 @@ TEST(AddUnderAFileSizeLimit, ReportsItAndKeepsWholeRecords) {
   EXPECT_EQ(result.err, "hello-message: message: File too large\n");
   EXPECT_EQ(e2e::ReadFile(directory / "message"), Record("one"));
   EXPECT_EQ(RunTool(directory.path(), {"add", "message", "two"}).exitCode, 0);
+}
+
+// An append beyond the limit whose cut back fails too: the message says that
+// part of it stays.
+TEST(AddUnderAFileSizeLimit, ThatCannotBeCutBackSaysSo) {
+  e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", Record("one"));
+  ToolSetup setup;
+  setup.fileSizeLimit = 200;
+  const ToolResult result = RunTool(directory.path(), {"add", "message", "two", "three"}, "",
+                                    {"LD_PRELOAD=" HELLO_FAULT_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0",
+                                     "FAULT_FUNCTION=ftruncate", "FAULT_CALL=1", "FAULT_ERRNO=5"},
+                                    setup);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "hello-message: message: File too large; the part written could not be taken back\n");
 }
 
 // An append to a FIFO that nobody reads is refused at once, never waited for.

@@ -39,6 +39,14 @@ std::vector<std::string> ShortReads(int bytes) {
   return settings;
 }
 
+// From the program's write number `call` on, the writes to that call's
+// descriptor each take at most `bytes`.
+std::vector<std::string> ShortWrites(int call, int bytes) {
+  std::vector<std::string> settings = Fault("write", call, 0);
+  settings.push_back("FAULT_ANSWER=" + std::to_string(bytes));
+  return settings;
+}
+
 // The tool's temporary file in the run's own folder.
 std::vector<std::string> WithTemporaryFolder(std::vector<std::string> settings) {
   settings.push_back("TMPDIR=.");
@@ -95,6 +103,15 @@ const std::vector<FaultCase> kFaultCases = {
      "hello-message: message: No space left on device\n", Record("old"), ""},
     {"AddWhoseCloseFailsIsReported", {"add", "message", "new"}, "", Fault("close", 1, EIO), 1,
      "hello-message: message: Input/output error\n", Record("old") + Record("new"), ""},
+    // Writes that take a few bytes each: the rest is written after them.
+    {"ShortWritesOfAnAddGiveWholeRecords", {"add", "message", "new", "two"}, "", ShortWrites(1, 1), 0, "",
+     Record("old") + Record("new") + Record("two"), ""},
+    {"ShortWritesToStandardOutputGiveWholeRecords", {"make"}, "one\ntwo\n", ShortWrites(2, 7), 0, "", Record("old"),
+     Record("one") + Record("two")},
+    {"InterruptedLockIsTakenAgain", {"add", "message", "new"}, "", Fault("flock", 1, EINTR), 0, "",
+     Record("old") + Record("new"), ""},
+    {"AddWhoseLockFailsAddsNothing", {"add", "message", "new"}, "", Fault("flock", 1, ENOLCK), 1,
+     "hello-message: message: No locks available\n", Record("old"), ""},
     {"MakeToAFileWhoseWriteFailsLeavesIt", {"make", "-o", "message"}, "one\n", Fault("write", 1, ENOSPC), 1,
      "hello-message: message: No space left on device\n", Record("old"), ""},
     // Reads that answer a few bytes each: the records are put together whole.
