@@ -85,6 +85,10 @@ const std::vector<FaultCase> kFaultCases = {
      "hello-message: standard output: No space left on device\n", Record("old"), ""},
     {"TemporaryFileThatTakesNothingFails", {"make"}, "one\n", WithTemporaryFolder(Fault("write", 1, 0, true)), 1,
      "hello-message: a temporary file in .: No space left on device\n", Record("old"), ""},
+    // A file system that makes no unnamed files (the open of one is an open of
+    // its folder): the file is made under a name, which goes at once.
+    {"TemporaryFileWithoutUnnamedFilesLeavesNoName", {"make"}, "one\n",
+     WithTemporaryFolder(Fault("opendir", 1, EOPNOTSUPP)), 0, "", Record("old"), Record("one")},
     {"FailedReadOfTheTemporaryFileStops", {"make"}, "one\n", WithTemporaryFolder(Fault("read", 3, EIO)), 1,
      "hello-message: a temporary file in .: Input/output error\n", Record("old"), ""},
     // Reads of one byte each: a byte-order mark and line ends that come in
