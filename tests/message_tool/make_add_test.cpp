@@ -214,6 +214,10 @@ const std::vector<MakeCase> kMakeCases = {
      "hello-message: left out 1 line longer than 80 bytes\n"},
     {"TruncateCutsALineOverTheKeptPart", {"--truncate"}, Repeat("\xC3\xA9", 50000) + "\r\n", {},
      Repeat("\xC3\xA9", 40), 0, "hello-message: standard input:1: warning: cut from 100000 to 80 bytes\n"},
+    // The kept start ends before a UTF-8 character, not inside it (which code
+    // page 437 would name as no UTF-8).
+    {"ALineOverTheKeptPartIsKeptToACharacter", {"--cp437"}, "x" + Repeat("\xC3\xA9", 50000) + "\n", {}, "", 1,
+     "standard input:1: 100001 bytes, more than a record holds (80)"},
     {"ALineOverTheKeptPartIsNamedAtAFaultInItsStart", {}, "x\x07" + std::string(100000, 'y'), {}, "", 1,
      "hello-message: standard input:1:2: control byte 07h" + kBlankHint + "\n" + kNothingWritten},
     {"FortuneNamesASayingOverTheKeptPartByItsLength", {"--fortune"},

@@ -34,6 +34,26 @@ std::string LimitMeansNothing() {
 #endif
 }
 
+// A saying of a million lines (41 MB): only the start of it is kept, and the
+// places of its lines there.
+TEST(MakeInLittleMemory, ASayingOfAnyLengthIsOnlyCounted) {
+  const std::string why = LimitMeansNothing();
+  if (!why.empty()) GTEST_SKIP() << why;
+  const e2e::TempDirectory directory;
+  {
+    std::ofstream sayings(directory / "sayings.txt", std::ios::binary);
+    const std::string line = std::string(40, 'x') + "\n";
+    for (int index = 0; index < 1000000; ++index) sayings << line;
+    sayings << "%\nok\n";
+  }
+  ToolSetup setup;
+  setup.memoryBytes = kLittleMemory;
+  const ToolResult result = RunTool(directory.path(), {"make", "--skip", "--fortune", "sayings.txt"}, "", {}, setup);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, Record("ok"));
+  EXPECT_EQ(result.err, "hello-message: left out 1 saying longer than 80 bytes\n");
+}
+
 // A line of 128 MiB of zero bytes (a sparse file, with no line end in it),
 // then one that fits: the first is counted, never held.
 TEST(MakeInLittleMemory, ALineOfAnyLengthIsOnlyCounted) {
