@@ -124,6 +124,8 @@ const std::vector<MakeCase> kMakeCases = {
     {"SkipLeavesOutALineThatItsTabsMakeLong", {"--skip"}, "ok\n" + std::string(10, '\t') + "x\n", {}, Record("ok"), 0,
      "hello-message: left out 1 line longer than 80 bytes\n"},
     {"TruncateStillRefusesControlBytes", {"--truncate"}, "x\x07\n", {}, "", 1, "standard input:1:2: control byte 07h"},
+    {"FortuneTakesALineOfOneCharacterAsAnyOther", {"--fortune"}, "I\nwas.\n%\nA\n%\n", {},
+     Record("I was.") + Record("A"), 0, ""},
     {"FortuneJoinsTheLinesOfASaying", {"--fortune"}, "First saying\n  on two lines.\n%\n%\nSecond.\n\t\t-- Someone\n\n%\n",
      {}, Record("First saying on two lines.") + Record("Second. -- Someone"), 0, ""},
     {"FortuneWithoutALastSeparator", {"--fortune"}, "%\nOnly one\r\n", {}, Record("Only one"), 0, ""},
