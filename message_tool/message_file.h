@@ -80,4 +80,10 @@ void ShowMessage(const std::string& text);
 // (the file is cut back to its old length); a failed close is reported.
 void AppendRecords(const std::string& name, const std::string& records);
 
+// Refuses an OUT that is a symbolic link to a device, a FIFO, a socket or a
+// descriptor of the process (as /dev/stdout is): a file replaced whole would
+// take the link's place, so the link would be lost and what it leads to never
+// written. Nothing on Windows.
+void RefuseLinkToADevice(const std::string& name);
+
 }  // namespace message_tool

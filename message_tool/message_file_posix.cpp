@@ -121,6 +121,18 @@ uint16_t ProgramOpenError(const std::string& name) {
   return opened.errorNumber;
 }
 
+void RefuseLinkToADevice(const std::string& name) {
+  struct stat link {};
+  struct stat target {};
+  if (lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || stat(name.c_str(), &target) != 0) return;
+  // A link into /proc leads to a descriptor of the process, whatever it is now.
+  char leads[6] = {};
+  const bool toDescriptor = readlink(name.c_str(), leads, sizeof leads) == 6 && memcmp(leads, "/proc/", 6) == 0;
+  if (!toDescriptor && (S_ISREG(target.st_mode) || S_ISDIR(target.st_mode))) return;
+  throw ToolError(name + ": a symbolic link to a device, a FIFO or a descriptor (as /dev/stdout is), which a new " +
+                  "file would replace: name the device itself, or leave out -o for standard output; nothing written");
+}
+
 void AppendRecords(const std::string& name, const std::string& records) {
   IgnoreFileSizeLimitSignal();
   // Not waiting: a FIFO that no process reads is refused at once; one that is

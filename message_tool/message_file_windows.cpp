@@ -204,6 +204,8 @@ bool WriteToFile(platform::SystemHandle handle, const char* bytes, size_t count,
 
 std::string SystemCodeMessage(platform::SystemCode code) { return SystemMessage(code); }
 
+void RefuseLinkToADevice(const std::string&) {}
+
 void AppendRecords(const std::string& name, const std::string& records) {
   const win32::Handle file =
       win32::CreateFileW(WideOf(name).c_str(), win32::kGenericRead | win32::kGenericWrite, kShareAll, nullptr,

@@ -14,6 +14,7 @@ constexpr size_t kBlockBytes = kRecordBytes * 1024;
 
 RecordOutput::RecordOutput(const std::string& output) : output_(output) {
   if (!output_.empty()) {
+    RefuseLinkToADevice(output_);
     file_ = std::make_unique<OutputFile>(output_, OutputFile::Ways::TemporaryOnly);
     if (!file_->begun()) file_.reset();
   }

@@ -180,6 +180,27 @@ TEST(AddUnderAFileSizeLimit, ThatCannotBeCutBackSaysSo) {
   EXPECT_EQ(result.err, "hello-message: message: File too large; the part written could not be taken back\n");
 }
 
+// An OUT that is a link to a device, a FIFO or a descriptor (as /dev/stdout
+// is) is refused before anything is read: the new file would take the link's
+// place.
+TEST(MakeToALink, OfADeviceOrAFifoIsRefusedAndKept) {
+  e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "lines.txt", "one\n");
+  ASSERT_EQ(mkfifo((directory / "fifo").c_str(), 0600), 0);
+  // The last as /dev/stdout leads to standard output: a file here.
+  for (const char* target : {"/dev/null", "fifo", "/proc/self/fd/1"}) {
+    std::filesystem::remove(directory / "message");
+    std::filesystem::create_symlink(target, directory / "message");
+    const ToolResult result = RunTool(directory.path(), {"make", "-o", "message", "lines.txt"});
+    EXPECT_EQ(result.exitCode, 1) << target;
+    EXPECT_EQ(result.err,
+              "hello-message: message: a symbolic link to a device, a FIFO or a descriptor (as /dev/stdout is), which "
+              "a new file would replace: name the device itself, or leave out -o for standard output; nothing "
+              "written\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(directory / "message")) << target;
+  }
+}
+
 // An append to a FIFO that nobody reads is refused at once, never waited for.
 TEST(AddToAFifo, WithoutAReaderIsRefusedAtOnce) {
   e2e::TempDirectory directory;
