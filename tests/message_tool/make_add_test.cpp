@@ -227,6 +227,8 @@ const std::vector<MakeCase> kMakeCases = {
      "hello-message: standard input:3: 99999 bytes, more than a record holds (80)\n"
      "hello-message: 1 saying cannot become a record; nothing written\n"},
     // Of a line over the kept part the bytes count from its first that is not blank.
+    {"FortuneCountsALineOfBlanksOverTheKeptPart", {"--fortune", "--skip"}, "%\n" + std::string(70000, ' ') + "x\n%\nok\n",
+     {}, Record("ok"), 0, "hello-message: left out 1 saying longer than 80 bytes\n"},
     {"FortuneCountsALineOverTheKeptPart", {"--fortune"}, "%\n  " + std::string(70000, 'z') + "   \nnext\n%\nok\n", {},
      "", 1,
      "hello-message: standard input:2: 70008 bytes, more than a record holds (80)\n"

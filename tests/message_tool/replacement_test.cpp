@@ -201,6 +201,41 @@ TEST(MakeToALink, OfADeviceOrAFifoIsRefusedAndKept) {
   }
 }
 
+// An append to a FIFO whose reader is slow to read: the records that the
+// pipe cannot hold at once are written as the reader takes them, not refused.
+TEST(AddToAFifo, WithASlowReaderWritesEveryRecord) {
+  e2e::TempDirectory directory;
+  ASSERT_EQ(mkfifo((directory / "message").c_str(), 0666), 0);
+  const int reader = open((directory / "message").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::vector<std::string> arguments = {"add", "message"};
+  std::string records;
+  for (int index = 0; index < 1000; ++index) {  // 80,000 bytes, more than a pipe holds
+    arguments.push_back("text " + std::to_string(index));
+    records += Record(arguments.back());
+  }
+  StartedTool run = StartTool(directory.path(), arguments);
+  usleep(200000);
+  std::string got;
+  char block[4096];
+  // Until every record is read, the writer is gone, or 60 s.
+  for (int wait = 0; got.size() < records.size() && wait < 6000;) {
+    const ssize_t count = read(reader, block, sizeof block);
+    if (count > 0) {
+      got.append(block, static_cast<size_t>(count));
+    } else if (count == 0 && !got.empty()) {
+      break;  // the writer is gone
+    } else {
+      usleep(10000);
+      ++wait;
+    }
+  }
+  close(reader);
+  const ToolResult result = FinishTool(run);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(got == records) << got.size() << " bytes";
+}
+
 // An append to a FIFO that nobody reads is refused at once, never waited for.
 TEST(AddToAFifo, WithoutAReaderIsRefusedAtOnce) {
   e2e::TempDirectory directory;
