@@ -17,6 +17,7 @@ namespace message_tool_test {
 namespace {
 
 using e2e::Record;
+using e2e::Repeat;
 
 // Three records: plain text with a backslash, one with a tab, a carriage
 // return, a zero byte, DEL and code page 437 letters, and a short last one.
@@ -163,6 +164,10 @@ const std::vector<CheckCase> kCheckCases = {
      "message: record 1: 4 zero bytes, the first at byte 4\n"},
     {"Utf16BigEndianText", std::string("\xFE\xFF\0o", 4), 1,
      "message: 2 problems\nmessage: likely cause: the file is UTF-16 text: save the text as UTF-8 and " + kMakeIt + "\n",
+     true},
+    // The mark is told by the file's first two bytes, whatever follows them.
+    {"Utf16TextOfSeveralRecords", "\xFE\xFF" + Repeat(std::string("\0o", 2), 99), 1,
+     "message: 4 problems\nmessage: likely cause: the file is UTF-16 text: save the text as UTF-8 and " + kMakeIt + "\n",
      true},
     {"LinesEndedByLineFeeds", "one\ntwo\n", 1,
      "message: 2 problems\n"

@@ -21,6 +21,7 @@ namespace message_tool_test {
 namespace {
 
 using e2e::Record;
+using e2e::Repeat;
 
 struct MakeCase {
   std::string name;
@@ -31,12 +32,6 @@ struct MakeCase {
   int exitCode = 0;
   std::string message;  // a part of standard error ("" for none at all)
 };
-
-std::string Repeat(const std::string& piece, size_t times) {
-  std::string out;
-  for (size_t index = 0; index < times; ++index) out += piece;
-  return out;
-}
 
 const std::string k79 = std::string(79, 'a');
 
@@ -136,6 +131,8 @@ const std::vector<MakeCase> kMakeCases = {
      "hello-message: 1 saying cannot become a record; nothing written\n"},
     {"FortuneNamesTheLineAndColumnOfAByte", {"--fortune"}, "ok\n%\nfirst line\n  second \x07line\nthird\n%\n", {}, "", 1,
      "hello-message: standard input:4:10: control byte 07h"},
+    {"FortuneNamesAByteOnTheLastLineOfASaying", {"--fortune"}, "one\ntwo\x07\n%\n", {}, "", 1,
+     "standard input:2:4: control byte 07h"},
     {"FortuneSkip", {"--fortune", "--skip"}, "ok\n%\n" + std::string(50, 'x') + "\n" + std::string(40, 'y') + "\n%\nend\n",
      {}, Record("ok") + Record("end"), 0, "hello-message: left out 1 saying longer than 80 bytes\n"},
     {"EightyBytesFit", {}, std::string(80, 'x') + "\n", {}, std::string(80, 'x'), 0, ""},

@@ -148,12 +148,13 @@ TEST(PickAgainstHello, TooLongFilesStopHelloAsPickSays) {
   const struct {
     uint64_t lengthBytes;
     const char* message;  // "" for a file whose record hello reads
+    const char* why;      // what pick says of the length
   } cases[] = {
-      {(uint64_t{1} << 31) - 80, ""},
-      {uint64_t{1} << 31, "Error 63  at pgm-ctr: 118 "},
-      {(uint64_t{1} << 32) - 1, "Error 63  at pgm-ctr: 118 "},
-      {uint64_t{1} << 32, "Error 75  at pgm-ctr: 27 "},
-      {(uint64_t{1} << 32) + 80, "Error 75  at pgm-ctr: 27 "},
+      {(uint64_t{1} << 31) - 80, "", ""},
+      {uint64_t{1} << 31, "Error 63  at pgm-ctr: 118 ", "2 GiB up to 4 GiB"},
+      {(uint64_t{1} << 32) - 1, "Error 63  at pgm-ctr: 118 ", "2 GiB up to 4 GiB"},
+      {uint64_t{1} << 32, "Error 75  at pgm-ctr: 27 ", "4 GiB or more"},
+      {(uint64_t{1} << 32) + 80, "Error 75  at pgm-ctr: 27 ", "4 GiB or more"},
   };
   for (const auto& test : cases) {
     const e2e::TempDirectory directory;
@@ -167,7 +168,7 @@ TEST(PickAgainstHello, TooLongFilesStopHelloAsPickSays) {
       EXPECT_EQ(hello.exitCode, 0);
       continue;
     }
-    EXPECT_NE(pick.out.find(std::string("hello stops with \"") + test.message + "\""), std::string::npos)
+    EXPECT_NE(pick.out.find(std::string(test.why) + ": hello stops with \"" + test.message + "\""), std::string::npos)
         << test.lengthBytes << ": " << pick.out;
     EXPECT_NE(hello.err.find(test.message), std::string::npos) << test.lengthBytes << ": " << hello.err;
     EXPECT_EQ(hello.exitCode, std::stoi(test.message + 6));

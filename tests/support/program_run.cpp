@@ -461,4 +461,10 @@ std::string Record(const std::string& text) {
   return text + std::string(80 - text.size(), ' ');
 }
 
+std::string Repeat(const std::string& piece, size_t times) {
+  std::string out;
+  for (size_t index = 0; index < times; ++index) out += piece;
+  return out;
+}
+
 }  // namespace e2e

@@ -165,5 +165,7 @@ std::vector<std::string> DirectoryNames(const std::filesystem::path& directory);
 
 // Blanks to fill `text` up to 80 bytes.
 std::string Record(const std::string& text);
+// `piece`, `times` over.
+std::string Repeat(const std::string& piece, size_t times);
 
 }  // namespace e2e
