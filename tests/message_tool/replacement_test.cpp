@@ -151,6 +151,32 @@ TEST(MakeEndedBySignal, AnyEndingSignalLeavesNoTemporaryFile) {
   }
 }
 
+// A parent that holds a signal on purpose (a supervisor): the make keeps it
+// held while OUT's new file stands, so one sent meanwhile does not end it.
+TEST(MakeEndedBySignal, ASignalTheParentHeldStaysHeld) {
+  e2e::TempDirectory directory;
+  e2e::WriteFile(directory / "message", Record("old"));
+  ASSERT_EQ(mkfifo((directory / "lines").c_str(), 0600), 0);
+  sigset_t held;
+  sigset_t before;
+  sigemptyset(&held);
+  sigaddset(&held, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &held, &before);
+  StartedTool run = StartTool(directory.path(), {"make", "-o", "message", "lines"});
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  const int writer = open((directory / "lines").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "one\n", 4), 4);
+  for (int wait = 0; wait < 1000 && e2e::DirectoryNames(directory.path()).size() < 3; ++wait) usleep(10000);
+  usleep(50000);
+  kill(run.pid, SIGUSR1);
+  close(writer);
+  const ToolResult result = FinishTool(run);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(e2e::ReadFile(directory / "message"), Record("one"));
+  EXPECT_EQ(e2e::DirectoryNames(directory.path()), (std::vector<std::string>{"lines", "message"}));
+}
+
 // An append beyond a file-size limit is reported, and the file is cut back to
 // its whole records, so that later appends still take it.
 TEST(AddUnderAFileSizeLimit, ReportsItAndKeepsWholeRecords) {

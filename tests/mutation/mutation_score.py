@@ -79,7 +79,8 @@ OPERATORS = [
     ("-- to ++", r"(?<!-)--(?!-)", "++"), ("! dropped", r"!(?=[\w(])", ""), ("true to false", r"\btrue\b", "false"),
     ("false to true", r"\bfalse\b", "true"),
     ("constant plus one", r"(?<![\w.])(\d+)(?![\w.])", lambda match: str(int(match.group(1)) + 1)),
-    ("string changed", r'"((?:[^"\\]|\\.)*)"', lambda match: '"#' + match.group(1) + '"'),
+    # A string after sizeof only sizes a buffer: not a text of the tool's.
+    ("string changed", r'(?<!sizeof )"((?:[^"\\]|\\.)*)"', lambda match: '"#' + match.group(1) + '"'),
 ]
 
 
