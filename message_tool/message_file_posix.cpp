@@ -150,11 +150,8 @@ void AppendRecords(const std::string& name, const std::string& records) {
   } while (locked != 0 && errno == EINTR);
   if (locked != 0) CloseAndFail(file, name);
   struct stat status {};
+  // (A folder is refused by the open, which asks to write.)
   if (fstat(file, &status) != 0) CloseAndFail(file, name);
-  if (S_ISDIR(status.st_mode)) {
-    errno = EISDIR;
-    CloseAndFail(file, name);
-  }
   const off_t end = status.st_size;
   if (S_ISREG(status.st_mode) && end % static_cast<off_t>(kRecordBytes) != 0) {
     close(file);

@@ -125,6 +125,7 @@ const std::vector<MakeCase> kMakeCases = {
      {}, Record("First saying on two lines.") + Record("Second. -- Someone"), 0, ""},
     {"FortuneWithoutALastSeparator", {"--fortune"}, "%\nOnly one\r\n", {}, Record("Only one"), 0, ""},
     {"FortuneTrimsBothEndsOfEachLine", {"--fortune"}, "  one  \n\ttwo \n%\n", {}, Record("one two"), 0, ""},
+    {"FortuneLeavesOutALineOfBlanksInASaying", {"--fortune"}, "one\n \t \ntwo\n%\n", {}, Record("one two"), 0, ""},
     {"FortuneTrimsOnlyBlanksAndTabs", {"--fortune"}, "#C# \t\n.#\n", {}, Record("#C# .#"), 0, ""},
     {"FortuneNamesTheFirstLineOfALongSaying", {"--fortune"}, "ok\n%\n" + std::string(50, 'x') + "\n" + std::string(40, 'y'),
      {}, "", 1,
