@@ -52,6 +52,7 @@ const std::vector<ShowCase> kShowCases = {
     {"ControlCharactersAndBrokenSequencesAreEscaped", kUtf8Edges, "",
      "\\xC2\\x80|\\xC2\\x9F|\xC2\xA0|\\xE2\\x82" "c\\xC3|\\xC0\\xAF|\\x81\\x80\\x80\\x80"},
     {"ControlBytesAreEscapedAsText", "a\tb\x7F\\", "", "a\\x09b\\x7F\\\\"},
+    {"BlankRecordShowsNothing", "", "", ""},
     {"Cp437ShowsTheDisplaysCharacters", "\x82t\x82 \x01", "--cp437", "\xC3\xA9t\xC3\xA9 \xE2\x98\xBA"},
 };
 // clang-format on
