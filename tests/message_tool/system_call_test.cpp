@@ -122,6 +122,10 @@ const std::vector<FaultCase> kFaultCases = {
     {"ShortReadsGiveWholeRecords", {"list", "-"}, Record("one") + Record("two"), ShortReads(50), 0, "", Record("old"),
      "1: one\n2: two\n"},
     // The first close is of the look at the earlier file; the second the new file's.
+    // A device is written where it stands, through the tool's temporary file:
+    // the third close is the device's, and its failure is reported.
+    {"MakeToADeviceWhoseCloseFailsSaysSo", {"make", "-o", "/dev/null"}, "one\n", Fault("close", 3, EIO), 1,
+     "hello-message: /dev/null: Input/output error\n", Record("old"), ""},
     {"MakeToAFileWhoseCloseFailsLeavesIt", {"make", "-o", "message"}, "one\n", Fault("close", 2, EIO), 1,
      "hello-message: message: Input/output error\n", Record("old"), ""},
 };
