@@ -49,7 +49,7 @@ class SayingJoiner {
     }
     // The blanks at the end of a cut line are not known: its bytes count.
     const size_t last = cut ? kept.size() : kept.find_last_not_of(" \t") + 1;
-    const uint64_t joined = saying_.length > 0 ? 1 : 0;
+    const size_t joined = saying_.length > 0 ? 1 : 0;
     if (!full_) {
       text_.append(joined, ' ');
       saying_.pieces.push_back(LinePiece{text_.size(), number, first + 1});

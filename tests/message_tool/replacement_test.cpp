@@ -128,10 +128,11 @@ TEST(MakeEndedBySignal, LeavesNoTemporaryFile) {
 }
 
 // A make that waits for its input with OUT's new file begun, ended by each
-// signal whose default ends a process: no temporary file stays.
+// signal whose default ends a process: no temporary file stays. (Of the
+// real-time signals the first two: qemu-user keeps the last for itself.)
 TEST(MakeEndedBySignal, AnyEndingSignalLeavesNoTemporaryFile) {
-  for (const int signal :
-       {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGRTMIN, SIGRTMAX}) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+                           SIGRTMIN, SIGRTMIN + 1}) {
     e2e::TempDirectory directory;
     e2e::WriteFile(directory / "message", Record("old"));
     ASSERT_EQ(mkfifo((directory / "lines").c_str(), 0600), 0);
