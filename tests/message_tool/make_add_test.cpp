@@ -461,28 +461,26 @@ TEST(MakeToAFile, WithStandardInputClosed) {
   EXPECT_EQ(e2e::DirectoryNames(directory.path()), (std::vector<std::string>{"lines.txt", "message"}));
 }
 
-// With descriptor 0 closed, the records still go to standard output through
-// the tool's temporary file, whichever descriptor that gets.
-TEST(Make, ToStandardOutputWithStandardInputClosed) {
-  const e2e::TempDirectory directory;
-  e2e::WriteFile(directory / "lines.txt", "one\n");
-  ToolSetup setup;
-  setup.input = Stream::Closed;
-  const ToolResult result = RunTool(directory.path(), {"make", "lines.txt"}, "", {}, setup);
-  EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(result.out, Record("one"));
-}
-
-// An empty setting of the temporary folder names no folder: /tmp is taken
-// (the unprivileged user could not write the top folder).
-TEST(Make, ToStandardOutputWithAnEmptyTemporaryFolderSetting) {
-  const e2e::TempDirectory directory;
-  e2e::WriteFile(directory / "lines.txt", "one\n");
-  ToolSetup setup;
-  setup.unprivileged = true;
-  const ToolResult result = RunTool(directory.path(), {"make", "lines.txt"}, "", {"TMPDIR="}, setup);
-  EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(result.out, Record("one"));
+// The records go to standard output through the tool's temporary file
+// whatever it gets: with descriptor 0 closed, descriptor 0; with an empty
+// setting of the temporary folder, which names no folder, a file in /tmp (the
+// unprivileged user could not write the top folder).
+TEST(Make, ToStandardOutputWhateverTheTemporaryFileGets) {
+  ToolSetup closedInput;
+  closedInput.input = Stream::Closed;
+  ToolSetup unprivileged;
+  unprivileged.unprivileged = true;
+  const struct {
+    ToolSetup setup;
+    std::vector<std::string> environment;
+  } runs[] = {{closedInput, {}}, {unprivileged, {"TMPDIR="}}};
+  for (const auto& run : runs) {
+    const e2e::TempDirectory directory;
+    e2e::WriteFile(directory / "lines.txt", "one\n");
+    const ToolResult result = RunTool(directory.path(), {"make", "lines.txt"}, "", run.environment, run.setup);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, Record("one"));
+  }
 }
 
 TEST(MakeToAFile, InAFolderThatCannotBeWrittenLeavesNothing) {
